@@ -1,0 +1,34 @@
+#pragma once
+
+class Camera;
+class Shader;
+struct GLFWwindow;
+
+// The one window, its OpenGL context, the camera and the keyboard and mouse handling.
+class Window {
+public:
+    // Creates the camera, GLFW and the 800 x 600 OpenGL 4.5 core window; throws on failure.
+    static void init();
+    // Polls events, then applies the held keys with a step clamped to 1/30 s.
+    static void processInput();
+    // Sets "projection", "view" and "viewPos" on a program that is in use.
+    static void setMatrices(Shader* shader);
+    // Sets "screenSize" on a program that is in use.
+    static void setScreenSize(Shader* shader);
+    static void setFullscreen(bool on);
+    static void swapBuffers();
+    static bool shouldClose();
+    static float getWidth();
+    static float getHeight();
+    static Camera* getCamera();
+
+    static int width;
+    static int height;
+    static double lastX;
+    static double lastY;
+    static bool _fullscreen;
+    static int windowedPosX;
+    static int windowedPosY;
+    static bool wireframe;
+    static GLFWwindow* window;
+};

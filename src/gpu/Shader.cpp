@@ -1,0 +1,139 @@
+#include "gpu/Shader.h"
+
+#include "gpu/ProgramBuild.h"
+#include "model/DirLight.h"
+#include "model/Material.h"
+#include "model/PointLight.h"
+
+#include <GL/glew.h>
+
+#include <exception>
+
+Shader::Shader(const char* vertexPath, const char* fragmentPath, const char* geometryPath)
+    : vertexPath(vertexPath), fragmentPath(fragmentPath), geometryPath(geometryPath)
+{
+    if (!reload())
+        throw std::exception();
+}
+
+bool Shader::reload()
+{
+    std::string vertexCode;
+    std::string fragmentCode;
+    std::string geometryCode;
+    // Every file is read before any GL object exists, so a missing file creates nothing.
+    if (!ProgramBuild::readSource(vertexPath, vertexCode) || !ProgramBuild::readSource(fragmentPath, fragmentCode))
+        return false;
+    if (geometryPath && !ProgramBuild::readSource(geometryPath, geometryCode))
+        return false;
+
+    unsigned int vertex = ProgramBuild::compileStage(GL_VERTEX_SHADER, vertexCode, "VERTEX", "");
+    if (!vertex)
+        return false;
+    unsigned int fragment = ProgramBuild::compileStage(GL_FRAGMENT_SHADER, fragmentCode, "FRAGMENT", "");
+    if (!fragment) {
+        glDeleteShader(vertex);
+        return false;
+    }
+    unsigned int geometry = 0;
+    if (geometryPath) {
+        geometry = ProgramBuild::compileStage(GL_GEOMETRY_SHADER, geometryCode, "GEOMETRY", "");
+        if (!geometry) {
+            glDeleteShader(vertex);
+            glDeleteShader(fragment);
+            return false;
+        }
+    }
+
+    unsigned int program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    if (geometry)
+        glAttachShader(program, geometry);
+    glLinkProgram(program);
+    const bool linked = checkCompileErrors(program, "PROGRAM");
+
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    if (geometry)
+        glDeleteShader(geometry);
+    if (!linked) {
+        glDeleteProgram(program);
+        return false;
+    }
+
+    // The old program may still be bound; deleting it only flags it until it is unbound.
+    if (ID)
+        glDeleteProgram(ID);
+    ID = program;
+    return true;
+}
+
+bool Shader::checkCompileErrors(unsigned int object, std::string type)
+{
+    return ProgramBuild::checkCompileErrors(object, type, "");
+}
+
+void Shader::use()
+{
+    glUseProgram(ID);
+}
+
+void Shader::setInt(const std::string& name, int value) const
+{
+    glUniform1i(glGetUniformLocation(ID, name.c_str()), value);
+}
+
+void Shader::setFloat(const char* name, float value)
+{
+    glUniform1f(glGetUniformLocation(ID, name), value);
+}
+
+void Shader::setVec2(const char* name, glm::vec2& value)
+{
+    glUniform2fv(glGetUniformLocation(ID, name), 1, &value[0]);
+}
+
+void Shader::setVec3(const char* name, glm::vec3& value)
+{
+    glUniform3fv(glGetUniformLocation(ID, name), 1, &value[0]);
+}
+
+void Shader::setMat4(const char* name, glm::mat4 value)
+{
+    glUniformMatrix4fv(glGetUniformLocation(ID, name), 1, GL_FALSE, &value[0][0]);
+}
+
+void Shader::setDirLight(const char* name, DirLight* light)
+{
+    const std::string base(name);
+    setVec3((base + ".ambient").c_str(), light->ambient);
+    setVec3((base + ".diffuse").c_str(), light->diffuse);
+    setVec3((base + ".specular").c_str(), light->specular);
+    setVec3((base + ".direction").c_str(), light->direction);
+}
+
+void Shader::setPointLight(const char* name, std::vector<PointLight*> lights)
+{
+    // No count is written: the program declares how many point lights it reads.
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const std::string prefix = std::string(name) + "[" + std::to_string(i) + "]";
+        PointLight* light = lights[i];
+        setVec3((prefix + ".ambient").c_str(), light->ambient);
+        setVec3((prefix + ".diffuse").c_str(), light->diffuse);
+        setVec3((prefix + ".specular").c_str(), light->specular);
+        setVec3((prefix + ".position").c_str(), light->position);
+        setFloat((prefix + ".constant").c_str(), light->constant);
+        setFloat((prefix + ".linear").c_str(), light->linear);
+        setFloat((prefix + ".quadratic").c_str(), light->quadratic);
+    }
+}
+
+void Shader::setMaterial(const char* name, Material* material)
+{
+    const std::string base(name);
+    setVec3((base + ".ambient").c_str(), material->ambient);
+    setVec3((base + ".diffuse").c_str(), material->diffuse);
+    setVec3((base + ".specular").c_str(), material->specular);
+    setFloat((base + ".shininess").c_str(), material->shininess);
+}
