@@ -2,11 +2,47 @@
 
 #include <GL/glew.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <sstream>
 
 namespace ProgramBuild {
+
+namespace {
+
+// Shaders share functions through `#include "file"` lines, resolved against the directory of
+// the file that names them. Core GLSL has no include, so the text is spliced in before
+// compiling; the depth limit stops a file that includes itself.
+void expandIncludes(const std::filesystem::path& file, std::string& code, int depth)
+{
+    static const std::regex includeLine(R"re(^[ \t]*#[ \t]*include[ \t]+"([^"]+)"[^\n]*)re");
+    std::string expanded;
+    std::istringstream lines(code);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (!std::regex_match(line, match, includeLine)) {
+            expanded += line + "\n";
+            continue;
+        }
+        const std::filesystem::path included = file.parent_path() / match[1].str();
+        if (depth > 8)
+            throw std::ifstream::failure("include nesting too deep at " + included.string());
+        std::ifstream in;
+        in.exceptions(std::ifstream::failbit | std::ifstream::badbit);
+        in.open(included);
+        std::stringstream stream;
+        stream << in.rdbuf();
+        std::string text = stream.str();
+        expandIncludes(included, text, depth + 1);
+        expanded += text;
+    }
+    code = expanded;
+}
+
+} // namespace
 
 bool readSource(const char* path, std::string& code)
 {
@@ -18,6 +54,7 @@ bool readSource(const char* path, std::string& code)
         stream << file.rdbuf();
         file.close();
         code = stream.str();
+        expandIncludes(path, code, 0);
     } catch (const std::ifstream::failure& failure) {
         std::cout << "ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: " << failure.what() << std::endl;
         return false;

@@ -5,7 +5,8 @@
 // What Shader and ComputeShader share: reading a stage's source and checking a build step.
 namespace ProgramBuild {
 
-// Reads the whole file into `code`. On failure prints
+// Reads the whole file into `code`, splicing in the files named by `#include "file"` lines
+// (relative to the including file). On failure prints
 // "ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: <reason>" and returns false.
 bool readSource(const char* path, std::string& code);
 

@@ -18,3 +18,15 @@ TEST(Shader, BuildsTwoStageProgramFromFiles)
     glGetProgramiv(shader.ID, GL_ATTACHED_SHADERS, &stages);
     EXPECT_EQ(stages, 2); // no geometry stage was asked for
 }
+
+TEST(Shader, SplicesIncludedSources)
+{
+    GlContext::hidden();
+    TempDir dir;
+    dir.write("common/tint.glsl", "vec3 tint() { return vec3(0.5); }\n");
+    dir.write("b.vert", "#version 450 core\nlayout(location=0) in vec3 p;\nvoid main(){gl_Position=vec4(p,1);}\n");
+    dir.write("b.frag", "#version 450 core\n#include \"common/tint.glsl\"\nout vec4 c;\nvoid main(){c=vec4(tint(),1);}\n");
+    ScopedWorkingDir cwd(dir.path());
+    Shader shader("b.vert", "b.frag", nullptr);
+    EXPECT_NE(shader.ID, 0u);
+}
