@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+
+class Shader;
+
+// The scene's geometry buffer (window-sized: position, normal, albedo, depth) and the
+// environment target (1024 x 1024), which receives the scene seen from the directional light.
+class GBuffer {
+public:
+    static constexpr int environmentSize = 1024;
+
+    GBuffer();
+    ~GBuffer();
+    GBuffer(const GBuffer&) = delete;
+    GBuffer& operator=(const GBuffer&) = delete;
+
+    // Re-creates the window-sized target at the current window size.
+    void resize();
+    // Geometry pass; returns with framebuffer 0 bound.
+    void render();
+    // Environment pass; returns with framebuffer 0 bound, the window viewport and the default
+    // framebuffer cleared.
+    void renderEnvironment();
+
+    unsigned int fbo = 0;
+    unsigned int gPosition = 0;
+    unsigned int gNormal = 0;
+    unsigned int gAlbedo = 0;
+    unsigned int envFBO = 0;
+    unsigned int gEnvironment = 0;
+    unsigned int rboDepth = 0;
+    unsigned int envDepth = 0;
+    std::atomic<bool> shaderChanged{false};
+    Shader* shader = nullptr;
+    Shader* envShader = nullptr;
+
+private:
+    void createEnvironmentTarget();
+};

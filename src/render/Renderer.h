@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+
+class CubeMap;
+class GBuffer;
+class Material;
+class Quad;
+class Shader;
+class SkyBoxGBuffer;
+class SSAO;
+class WaterGBuffer;
+
+// Owns every pass of a frame and their order: geometry, environment, ambient occlusion, water
+// geometry, sky box, point-light shadow, caustics, then one lighting pass on the window.
+class Renderer {
+public:
+    // Needs the GL context, the window size and the world's point lights.
+    static void init();
+    // Draws one frame into the default framebuffer; the caller swaps buffers.
+    static void render();
+    // Only raises `resizeViewport`: safe from the framebuffer-size callback.
+    static void resize();
+    // Deletes the passes and their GL objects; call after the file watcher has stopped.
+    static void free();
+
+    static Shader* mainShader;
+    static Shader* skinningShader;
+    static Material* coral;
+    static CubeMap* cubeMap;
+    static GBuffer* gbuffer;
+    static WaterGBuffer* waterGBuffer;
+    static SkyBoxGBuffer* skyBoxGBuffer;
+    static SSAO* ssao;
+    static Quad* quad;
+    static std::atomic<bool> reloadShader;
+    static bool resizeViewport;
+
+private:
+    static void reloadShaders();
+    static bool resizeTargets();
+    static void renderLighting();
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <atomic>
+#include <vector>
+
+class GBuffer;
+class Shader;
+
+// Screen-space ambient occlusion from the G-buffer's positions and normals: a 64-sample
+// hemisphere kernel with a tiled 4 x 4 rotation noise, then a blur of the result.
+class SSAO {
+public:
+    static constexpr int kernelSize = 64;
+    static constexpr int noiseSize = 4;
+
+    explicit SSAO(GBuffer* gBuffer);
+    ~SSAO();
+    SSAO(const SSAO&) = delete;
+    SSAO& operator=(const SSAO&) = delete;
+
+    // Re-creates both targets at the window size and rebuilds kernel and noise.
+    void resize();
+    // Occlusion pass, then blur pass; returns with framebuffer 0 bound.
+    void render();
+    // Draws the pass's own quad (texture coordinate at attribute 2), creating it on first use.
+    void renderQuad();
+    static float ourLerp(float a, float b, float f);
+    // The kernel and the noise vectors, the same on every call: the random source restarts.
+    static void buildSamples(std::vector<glm::vec3>& kernel, std::vector<glm::vec3>& noise);
+
+    unsigned int ssaoColorBuffer = 0;
+    unsigned int ssaoColorBufferBlur = 0;
+    GBuffer* gBuffer;
+    unsigned int quadVAO = 0;
+    unsigned int quadVBO = 0;
+    std::atomic<bool> shaderChanged{false};
+    Shader* shader = nullptr;
+    Shader* blurShader = nullptr;
+    unsigned int ssaoFBO = 0;
+    unsigned int ssaoBlurFBO = 0;
+    std::vector<glm::vec3> ssaoKernel;
+    unsigned int noiseTexture = 0;
+};
