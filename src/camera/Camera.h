@@ -33,6 +33,9 @@ public:
     // Loads "assets/camera.txt" and registers it with the file watcher, which throws when the
     // file does not exist.
     Camera(float x, float y, float z);
+    ~Camera();
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
 
     glm::mat4 getViewMatrix() const;
     glm::vec3 getPosition() const;
