@@ -1,0 +1,75 @@
+#include "model/GameObject.h"
+
+#include "gpu/Shader.h"
+#include "model/AnimatedModel.h"
+
+#include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <vector>
+
+static_assert(sizeof(aiMatrix4x4) == 16 * sizeof(GLfloat), "bone matrices are uploaded as 16 floats each");
+
+GameObject::GameObject(AnimatedModel* model, bool animated) : animated(animated), model(model) {}
+
+namespace {
+
+// Any axis perpendicular to `v`: crossed with the coordinate axis it leans on least.
+glm::vec3 perpendicularTo(glm::vec3 v)
+{
+    const glm::vec3 a = glm::abs(v);
+    const glm::vec3 other = a.x <= a.y && a.x <= a.z ? glm::vec3(1, 0, 0)
+                            : a.y <= a.z             ? glm::vec3(0, 1, 0)
+                                                     : glm::vec3(0, 0, 1);
+    return glm::normalize(glm::cross(v, other));
+}
+
+} // namespace
+
+glm::mat4 GameObject::orientation(glm::vec3 forward, glm::vec3 facing)
+{
+    if (glm::all(glm::lessThanEqual(glm::abs(facing - forward), glm::vec3(FLT_EPSILON))))
+        return glm::mat4(1.0f);
+    // Rounding can push the dot product of two unit vectors just past 1, where acos gives NaN.
+    const float cosine = glm::clamp(glm::dot(facing, forward), -1.0f, 1.0f);
+    glm::vec3 axis = glm::cross(forward, facing);
+    if (glm::length(axis) < 1e-6f) {
+        if (cosine > 0.0f)
+            return glm::mat4(1.0f);
+        // Facing straight back: the cross product gives no axis, so turn half round about
+        // one perpendicular to forward.
+        return glm::rotate(glm::mat4(1.0f), glm::pi<float>(), perpendicularTo(forward));
+    }
+    return glm::rotate(glm::mat4(1.0f), std::acos(cosine), glm::normalize(axis));
+}
+
+glm::mat4 GameObject::modelMatrix() const
+{
+    const float speed = glm::length(velocity);
+    const glm::vec3 facing = double(speed) > 1e-8 ? velocity / speed : glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::mat4 t = glm::translate(glm::mat4(1.0f), position);
+    const glm::mat4 s = glm::scale(glm::mat4(1.0f), glm::vec3(scale));
+    return t * s * orientation(model->forward, facing);
+}
+
+void GameObject::render(Shader* shader)
+{
+    shader->setMat4("model", modelMatrix());
+    if (animated && model->hasClip()) {
+        std::vector<aiMatrix4x4> transforms;
+        model->getBoneTransforms(animationTime, transforms);
+        // The programs hold 100 matrices; a larger skeleton was reported at import.
+        const std::size_t count = std::min(transforms.size(), std::size_t(AnimatedModel::maxBones));
+        GLfloat block[AnimatedModel::maxBones * 16] = {};
+        std::memcpy(block, transforms.data(), count * sizeof(aiMatrix4x4));
+        // Assimp's matrices are row-major; GL transposes them on the way in.
+        glUniformMatrix4fv(glGetUniformLocation(shader->ID, "gBones"), GLsizei(count), GL_TRUE, block);
+    } else if (animated) {
+        // Without a clip there is no pose to upload: draw unskinned, in the rest pose.
+        shader->setInt("animated", 0);
+    }
+    model->draw(*shader);
+}
