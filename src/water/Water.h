@@ -1,0 +1,75 @@
+#pragma once
+
+#include "water/DropSchedule.h"
+#include "water/StepAccumulator.h"
+
+#include <glm/glm.hpp>
+
+#include <atomic>
+
+class ComputeShader;
+class Shader;
+class WaterTexture;
+
+// The height-field water: simulated on the GPU by three compute passes over a ping-pong pair
+// of state textures, disturbed by a scripted drop cycle, drawn as a flat grid mesh that the
+// drawing programs displace from the state texture, plus the pool box and the caustics target.
+class Water {
+public:
+    static constexpr const char* dropsPath = "assets/drops.txt";
+    static constexpr int causticsSize = 1024;
+
+    unsigned int causticsFBO = 0;
+    unsigned int causticsTexture = 0;
+    unsigned int width;
+    unsigned int height;
+    unsigned int VBO = 0;
+    unsigned int VAO = 0;
+    unsigned int EBO = 0;
+    unsigned int envVAO = 0;
+    unsigned int envVBO = 0;
+    int indexCount;
+    glm::mat4 model;
+    glm::mat4 envModel;
+    ComputeShader* normalShader = nullptr;
+    ComputeShader* dropShader = nullptr;
+    ComputeShader* updateShader = nullptr;
+    WaterTexture* current = nullptr; // the result of the last pass
+    WaterTexture* next = nullptr;    // where the next pass writes
+    Shader* causticsShader = nullptr;
+    Shader* environmentShader = nullptr;
+    std::atomic<bool> reloadCompute{false};
+    std::atomic<bool> reloadEnvironment{false};
+    std::atomic<bool> reloadDrops{false};
+    StepAccumulator steps;   // timeStep 1/60 s and the accumulator
+    DropSchedule schedule;   // drops, nextDrop, dropTime, period
+
+    // Needs a current GL context and the watched files to exist (see the registrations).
+    Water(unsigned int width, unsigned int height);
+    Water(const Water&) = delete;
+    Water& operator=(const Water&) = delete;
+    // Frees the two state texture records; no GL object is deleted.
+    ~Water();
+
+    // Pending reloads, then as many fixed steps as the frame time allows, then normals once.
+    void update(float dt);
+    void addDrop(glm::vec2 center, float radius, float strength);
+    void stepSimulation();
+    void updateNormals();
+    void swapTexture();
+    // Re-reads the drop schedule; the running cycle keeps its clock.
+    void reload();
+    // Draws the surface with the caller's program, then the pool box, into the bound framebuffer.
+    void render(Shader* shader);
+    // Renders the caustics texture (1024 x 1024); `texture` goes to unit 1 as "environment".
+    void renderCaustics(unsigned int texture);
+
+private:
+    void registerFiles();
+    void buildSurfaceMesh();
+    void buildPoolBox();
+    void buildCausticsTarget();
+    // Binds the pair to image units 0 (read) and 1 (write), dispatches one group per texel,
+    // waits for the image writes and swaps.
+    void runPass();
+};
