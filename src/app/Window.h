@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class Camera;
 class Shader;
 struct GLFWwindow;
@@ -11,7 +13,12 @@ public:
     static void init();
     // Polls events, then applies the held keys with a step clamped to 1/30 s.
     static void processInput();
-    // Sets "projection", "view" and "viewPos" on a program that is in use.
+    // The held-key table of one frame: `elapsed` is the time since the previous frame (clamped
+    // to 1/30 s here), `isDown` says whether a GLFW key is held. processInput passes the real
+    // keyboard; tests pass a table of their own.
+    static void applyKeys(float elapsed, const std::function<bool(int)>& isDown);
+    // Sets "projection", "view" and "viewPos" on a program that is in use. While the window is
+    // minimised (0 x 0) the projection keeps the aspect ratio of the last real size.
     static void setMatrices(Shader* shader);
     // Sets "screenSize" on a program that is in use.
     static void setScreenSize(Shader* shader);

@@ -1,4 +1,79 @@
+#include "app/FileWatcher.h"
+#include "app/LoopingSound.h"
+#include "app/Window.h"
+
+#include <GL/glew.h>
+
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+float secondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count();
+    return static_cast<float>(static_cast<double>(nanoseconds) / 1000000000.0);
+}
+
+// Everything is read relative to the working directory, so say which one that is first.
+void printWorkingDirectory()
+{
+    std::cout << "Current working directory: " << std::filesystem::current_path() << std::endl;
+}
+
+bool loadGlFunctions()
+{
+    glewExperimental = GL_TRUE;
+    if (glewInit() == GLEW_OK)
+        return true;
+    std::cerr << "Could not initialize GLEW" << std::endl;
+    return false;
+}
+
+void clearFrame()
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+int run()
+{
+    printWorkingDirectory();
+    Window::init();
+    if (!loadGlFunctions())
+        return -2;
+    FileWatcher::start();
+    Clock::time_point previous = Clock::now();
+    Window::setFullscreen(true);
+    LoopingSound::play("assets/Sombrivale.wav");
+
+    while (!Window::shouldClose()) {
+        const Clock::time_point now = Clock::now();
+        [[maybe_unused]] const float frameTime = secondsBetween(previous, now);
+        Window::processInput();
+        clearFrame();
+        Window::swapBuffers();
+        previous = now;
+    }
+
+    FileWatcher::stop();
+    return 0;
+}
+
+} // namespace
+
 int main()
 {
-    return 0;
+    try {
+        return run();
+    } catch (const std::exception&) {
+        // Whoever threw has already printed why. The watcher thread must not outlive main:
+        // a joinable std::thread destroyed at exit aborts the process.
+        FileWatcher::stop();
+        return 1;
+    }
 }

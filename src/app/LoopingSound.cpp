@@ -1,0 +1,87 @@
+#include "app/LoopingSound.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <sndfile.h>
+
+#include <vector>
+
+namespace {
+
+struct DecodedSound {
+    std::vector<short> samples; // interleaved
+    int channels = 0;
+    int sampleRate = 0;
+};
+
+ALCdevice* device = nullptr;
+ALCcontext* context = nullptr;
+
+bool decode(const std::string& path, DecodedSound& sound)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        return false;
+    // Mono and stereo are the layouts every OpenAL build accepts without extensions.
+    bool usable = (info.channels == 1 || info.channels == 2) && info.samplerate > 0;
+    if (usable) {
+        sound.channels = info.channels;
+        sound.sampleRate = info.samplerate;
+        // Read in blocks instead of trusting the header's frame count: a damaged header
+        // cannot make us allocate more than the file really holds.
+        std::vector<short> block(4096 * info.channels);
+        sf_count_t frames;
+        while ((frames = sf_readf_short(file, block.data(), 4096)) > 0)
+            sound.samples.insert(sound.samples.end(), block.begin(), block.begin() + frames * info.channels);
+    }
+    sf_close(file);
+    return usable && !sound.samples.empty();
+}
+
+bool openDevice()
+{
+    if (context)
+        return true;
+    device = alcOpenDevice(nullptr);
+    if (!device)
+        return false;
+    context = alcCreateContext(device, nullptr);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context)
+            alcDestroyContext(context);
+        alcCloseDevice(device);
+        context = nullptr;
+        device = nullptr;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoopingSound::play(const std::string& path)
+{
+    DecodedSound sound;
+    if (!decode(path, sound) || !openDevice())
+        return false;
+
+    alGetError();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, sound.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, sound.samples.data(),
+                 static_cast<ALsizei>(sound.samples.size() * sizeof(short)), sound.sampleRate);
+
+    ALuint source = 0;
+    alGenSources(1, &source);
+    // Music is not a sound in the scene: keep it at the listener so that nothing pans it.
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    if (alIsExtensionPresent("AL_SOFT_direct_channels"))
+        alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    // A looping static buffer wraps inside the mixer, so the loop has no gap at the seam.
+    alSourcei(source, AL_LOOPING, AL_TRUE);
+    alSourcePlay(source);
+    return alGetError() == AL_NO_ERROR;
+}
