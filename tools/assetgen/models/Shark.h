@@ -1,0 +1,37 @@
+#pragma once
+
+#include "MeshData.h"
+#include "SharkRig.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The predator: a skinned shark of about 12.8 units from snout (+z) to tail tips, grey-blue above
+// and white below, with its swim clip.
+class Shark {
+public:
+    Shark();
+
+    // Writes WhiteShark.gltf, WhiteShark.bin and the diffuse texture into the directory.
+    void write(const std::filesystem::path& directory) const;
+
+    const MeshData& mesh() const { return mesh_; }
+    const std::vector<SkinWeights>& skin() const { return skin_; }
+    const SharkRig& rig() const { return rig_; }
+
+    // The diffuse colour at texture coordinate (u, v): the body's length runs along u up to
+    // kFinU, the fins use the strip beyond it.
+    static glm::vec3 colour(float u, float v);
+    static constexpr float kFinU = 0.8f;
+
+private:
+    void addBody();
+    void addFins();
+    void addSpinePart(MeshData part);
+    void addJointPart(MeshData part, int joint);
+
+    SharkRig rig_;
+    MeshData mesh_;
+    std::vector<SkinWeights> skin_;
+};
