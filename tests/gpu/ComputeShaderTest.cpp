@@ -1,0 +1,159 @@
+#include "gpu/ComputeShader.h"
+#include "support/GlContext.h"
+#include "support/TempDir.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+namespace {
+
+const std::string separator = "\n -- " + std::string(51, '-') + " -- ";
+
+// One 4 x 4 group writes `value` plus the texel's column into a one-channel image.
+const char* const addColumn = R"(#version 450 core
+layout(local_size_x = 4, local_size_y = 4) in;
+layout(r32f, binding = 0) uniform writeonly image2D target;
+uniform float value;
+void main() {
+    ivec2 texel = ivec2(gl_GlobalInvocationID.xy);
+    imageStore(target, texel, vec4(value + texel.x));
+}
+)";
+
+// The same image, filled as scale.x * column + scale.y * row.
+const char* const scaledRowsAndColumns = R"(#version 450 core
+layout(local_size_x = 4, local_size_y = 4) in;
+layout(r32f, binding = 0) uniform writeonly image2D target;
+uniform vec2 scale;
+void main() {
+    ivec2 texel = ivec2(gl_GlobalInvocationID.xy);
+    imageStore(target, texel, vec4(scale.x * texel.x + scale.y * texel.y));
+}
+)";
+
+const char* const doesNotCompile = "#version 450 core\nlayout(local_size_x = 1) in;\nvoid main(){ not glsl }\n";
+// Compiles, but nothing defines the function it calls.
+const char* const doesNotLink = "#version 450 core\nlayout(local_size_x = 1) in;\nvoid missing();\nvoid main(){ missing(); }\n";
+
+using Texels = std::array<float, 16>;
+
+// Runs the program once over a 4 x 4 image cleared to -1 and returns the image.
+Texels dispatchOnce(ComputeShader& program, float value)
+{
+    GLuint image = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &image);
+    glTextureStorage2D(image, 1, GL_R32F, 4, 4);
+    Texels texels;
+    texels.fill(-1);
+    glTextureSubImage2D(image, 0, 0, 0, 4, 4, GL_RED, GL_FLOAT, texels.data());
+    glBindImageTexture(0, image, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_R32F);
+
+    program.use();
+    program.setFloat("value", value);
+    glm::vec2 scale(value, 10 * value);
+    program.setVec2("scale", scale);
+    if (program.ID)
+        glDispatchCompute(1, 1, 1);
+    glMemoryBarrier(GL_TEXTURE_UPDATE_BARRIER_BIT);
+    glGetTextureImage(image, 0, GL_RED, GL_FLOAT, sizeof texels, texels.data());
+    glUseProgram(0);
+    glDeleteTextures(1, &image);
+    return texels;
+}
+
+struct FailureCase {
+    const char* name;
+    const char* source; // null: the file does not exist
+    std::string head;   // what follows the path
+};
+
+TEST(ComputeShader, FailedFirstBuildNamesTheFileAndLeavesNoProgram)
+{
+    GlContext::hidden();
+    const FailureCase cases[] = {
+        // A compile failure puts the path on a line of its own; a link failure runs straight on.
+        {"compile", doesNotCompile, "\nERROR::SHADER_COMPILATION_ERROR of type: COMPUTE\n"},
+        {"link", doesNotLink, "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM\n"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("shaders/step.comp", c.source);
+        ScopedWorkingDir cwd(dir.path());
+
+        testing::internal::CaptureStdout();
+        ComputeShader program = [&] {
+            GlContext::ExpectErrors compilerLog; // the driver also reports the failure as debug output
+            return ComputeShader("shaders/step.comp");
+        }();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind("shaders/step.comp" + c.head, 0), 0u) << out;
+        ASSERT_GT(out.size(), separator.size() + 1);
+        EXPECT_EQ(out.substr(out.size() - separator.size() - 1), separator + "\n") << out;
+        EXPECT_EQ(program.ID, 0u);
+        // Without a program, using it and writing uniforms is harmless and writes nothing.
+        EXPECT_EQ(dispatchOnce(program, 3)[0], -1.0f);
+    }
+}
+
+TEST(ComputeShader, MissingFileIsReportedWithoutAProgram)
+{
+    GlContext::hidden();
+    TempDir dir;
+    ScopedWorkingDir cwd(dir.path());
+    testing::internal::CaptureStdout();
+    ComputeShader program("shaders/none.comp");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: ", 0), 0u) << out;
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+    EXPECT_EQ(program.ID, 0u);
+}
+
+TEST(ComputeShader, ReloadKeepsTheWorkingProgramUntilTheSourceBuildsAgain)
+{
+    GlContext::hidden();
+    TempDir dir;
+    dir.write("shaders/step.comp", doesNotCompile);
+    ScopedWorkingDir cwd(dir.path());
+    testing::internal::CaptureStdout();
+    ComputeShader program = [] {
+        GlContext::ExpectErrors compilerLog;
+        return ComputeShader("shaders/step.comp");
+    }();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(program.ID, 0u);
+
+    // Fixed after a failed start: the next reload builds it and dispatches take effect.
+    dir.write("shaders/step.comp", addColumn);
+    ASSERT_TRUE(program.reload());
+    const unsigned int working = program.ID;
+    EXPECT_NE(working, 0u);
+    EXPECT_EQ(dispatchOnce(program, 2), (Texels{2, 3, 4, 5, 2, 3, 4, 5, 2, 3, 4, 5, 2, 3, 4, 5}));
+
+    for (const char* broken : {doesNotCompile, doesNotLink}) {
+        dir.write("shaders/step.comp", broken);
+        testing::internal::CaptureStdout();
+        {
+            GlContext::ExpectErrors compilerLog;
+            EXPECT_FALSE(program.reload());
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("shaders/step.comp", 0), 0u);
+        EXPECT_EQ(program.ID, working);
+        EXPECT_EQ(dispatchOnce(program, 7)[1], 8.0f); // still the first program
+    }
+    std::filesystem::remove(dir.path() / "shaders/step.comp");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(program.reload());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(program.ID, working);
+
+    dir.write("shaders/step.comp", scaledRowsAndColumns);
+    EXPECT_TRUE(program.reload());
+    EXPECT_NE(program.ID, working);
+    EXPECT_EQ(dispatchOnce(program, 1), (Texels{0, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33}));
+}
+
+} // namespace
