@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -35,9 +36,11 @@ Camera::Camera(float x, float y, float z) : position(x, y, z), pathPosition(x, y
 {
     // Until a path has been read the path pose holds still at the start position, looking
     // along +X, so the renderer's first question has an answer.
-    movement = new CameraMovement();
-    movement->reload();
+    auto path = std::make_unique<CameraMovement>();
+    path->reload();
+    // Throws for a missing file, which is how start-up ends without assets.
     FileWatcher::add("assets/camera.txt", [this] { reloadPath = true; });
+    movement = path.release();
     updateAngle();
 }
 
