@@ -1,0 +1,92 @@
+// Lighting of a surface point by the directional light (shadowed through the environment
+// target, with caustics under the water) and the point light (shadowed through its cube map).
+// Included by main.frag after its uniforms are declared: it reads "light", "plight",
+// "material", "lightSpaceMatrix", "shadowMap", "gEnvironment", "caustics" and "cubeShadowMap".
+
+vec3 lightSpaceCoordinates(vec3 p)
+{
+    return (lightSpaceMatrix * vec4(p, 1.0)).xyz * 0.5 + 0.5;
+}
+
+bool insideLightMap(vec3 ls)
+{
+    return all(greaterThanEqual(ls, vec3(0.0))) && all(lessThanEqual(ls, vec3(1.0)));
+}
+
+// 1 = lit, 0 = in shadow. The target's w is the depth of the receiver nearest the light; its
+// clear value 1 lies on the far plane and shadows nothing. Points outside the light's volume
+// are lit.
+float directionalShadow(vec3 p, vec3 n)
+{
+    vec3 ls = lightSpaceCoordinates(p);
+    if (!insideLightMap(ls))
+        return 1.0;
+    // Half floats hold the depth to about 5e-4; the slope term keeps grazing faces clean.
+    float bias = max(0.006 * (1.0 - dot(n, normalize(-light.direction))), 0.0015);
+    vec2 size = vec2(textureSize(shadowMap, 0));
+    ivec2 centre = ivec2(ls.xy * size);
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y) {
+            ivec2 texel = clamp(centre + ivec2(x, y), ivec2(0), ivec2(size) - 1);
+            lit += ls.z - bias > texelFetch(shadowMap, texel, 0).w ? 0.0 : 1.0;
+        }
+    return lit / 9.0;
+}
+
+// Brightness of the light that came through the water at a point below the surface, relative
+// to flat water. Only the receiver nearest the light was caught by the caustics pass, so points
+// far behind it (walls, shadowed parts) get the plain value.
+float causticFactor(vec3 p)
+{
+    if (p.y >= WATER_LEVEL)
+        return 1.0;
+    vec3 ls = lightSpaceCoordinates(p);
+    if (!insideLightMap(ls))
+        return 1.0;
+    vec4 c = texture(caustics, ls.xy);
+    if (c.g < 0.5)
+        return 1.0;
+    float receiver = texture(gEnvironment, ls.xy).w;
+    if (abs(ls.z - receiver) > 0.02)
+        return 1.0;
+    // Stretch the contrast a little: focused lines read as light, the rest a touch darker.
+    return clamp(pow(c.r, 1.4), 0.15, 5.0);
+}
+
+// 1 = lit by the point light, 0 = in its shadow.
+float pointShadow(vec3 p, PointLight l)
+{
+    vec3 fromLight = p - l.position;
+    float current = length(fromLight);
+    if (current >= POINT_SHADOW_FAR)
+        return 1.0;
+    float closest = texture(cubeShadowMap, fromLight).r * POINT_SHADOW_FAR;
+    return current - 0.08 > closest ? 0.0 : 1.0;
+}
+
+// `sun` scales the directional light (day to night).
+vec3 shadeScene(vec3 p, vec3 n, vec3 albedo, float ao, vec3 toView, float sun)
+{
+    vec3 toLight = normalize(-light.direction);
+    float diff = max(dot(n, toLight), 0.0);
+    float spec = pow(max(dot(n, normalize(toLight + toView)), 0.0), material.shininess);
+    float shadow = directionalShadow(p, n);
+    vec3 colour = light.ambient * material.ambient * albedo * ao * mix(0.5, 1.0, sun);
+    colour += sun * shadow * (causticFactor(p) * diff * light.diffuse * material.diffuse * albedo
+                              + spec * light.specular * material.specular * 0.3);
+
+    for (int i = 0; i < NR_POINT_LIGHTS; ++i) {
+        PointLight l = plight[i];
+        vec3 toPoint = l.position - p;
+        float distance = length(toPoint);
+        toPoint /= max(distance, 1e-4);
+        float attenuation = pointAttenuation(l, distance);
+        float pd = max(dot(n, toPoint), 0.0);
+        float ps = pow(max(dot(n, normalize(toPoint + toView)), 0.0), material.shininess);
+        float visible = pointShadow(p, l);
+        colour += attenuation * (l.ambient * albedo * ao
+                                 + visible * (pd * l.diffuse * albedo + ps * l.specular * material.specular));
+    }
+    return colour;
+}

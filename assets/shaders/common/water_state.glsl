@@ -1,0 +1,34 @@
+// Decoding the water state texture (RGBA32F, 256 x 256): r = height offset in mesh units,
+// g = vertical velocity, b/a = x/z of the unit surface normal. Texel (i, j) belongs to texture
+// coordinate (i / 256, j / 256), so coordinates are scaled by the size, not offset by half a
+// texel. Fetches are manual so the result does not depend on the texture's filter settings.
+vec4 waterTexel(sampler2D state, ivec2 texel)
+{
+    ivec2 size = textureSize(state, 0);
+    return texelFetch(state, clamp(texel, ivec2(0), size - 1), 0);
+}
+
+// The state at the texel of a mesh vertex.
+vec4 waterStateAtVertex(sampler2D state, vec2 uv)
+{
+    vec2 size = vec2(textureSize(state, 0));
+    return waterTexel(state, ivec2(floor(uv * size + 0.5)));
+}
+
+// Bilinear state between the vertices, for per-pixel normals.
+vec4 waterStateSmooth(sampler2D state, vec2 uv)
+{
+    vec2 size = vec2(textureSize(state, 0));
+    vec2 p = uv * size;
+    ivec2 i0 = ivec2(floor(p));
+    vec2 f = p - vec2(i0);
+    vec4 a = mix(waterTexel(state, i0), waterTexel(state, i0 + ivec2(1, 0)), f.x);
+    vec4 b = mix(waterTexel(state, i0 + ivec2(0, 1)), waterTexel(state, i0 + ivec2(1, 1)), f.x);
+    return mix(a, b, f.y);
+}
+
+vec3 waterNormal(vec4 state)
+{
+    vec2 xz = state.ba;
+    return normalize(vec3(xz.x, sqrt(max(0.0, 1.0 - dot(xz, xz))), xz.y));
+}

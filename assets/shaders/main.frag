@@ -1,0 +1,201 @@
+#version 450 core
+// Lighting pass: composes the frame from the scene G-buffer (gbuffer.frag), the water G-buffer
+// (water/gbuffer-water.frag, sky/environment.frag), the environment target (env.frag), the
+// caustics (water/caustics.frag), the ambient occlusion (ssao_blur.frag, r = 1 unoccluded), the
+// point-light cube (cubeShadow.frag, depth = distance / 25) and the sky (sky/skybox.frag).
+// Whichever G-buffer is nearer the camera decides what a pixel shows.
+#include "common/constants.glsl"
+#include "common/lights.glsl"
+#include "common/pool.glsl"
+
+in vec2 TexCoords;
+
+out vec4 FragColor;
+
+layout(binding = 0) uniform sampler2D gPosition;
+layout(binding = 1) uniform sampler2D gNormal;
+layout(binding = 2) uniform sampler2D gAlbedo;
+layout(binding = 3) uniform sampler2D gEnvironment;
+layout(binding = 4) uniform sampler2D gWaterPosition;
+layout(binding = 5) uniform sampler2D gWaterNormal;
+layout(binding = 6) uniform sampler2D gWaterAlbedo;
+layout(binding = 7) uniform samplerCube cubeShadowMap;
+layout(binding = 8) uniform sampler2D caustics;
+layout(binding = 9) uniform sampler2D ssao;
+layout(binding = 10) uniform sampler2D shadowMap;
+layout(binding = 11) uniform sampler2D background;
+
+uniform DirLight light;
+uniform PointLight plight[NR_POINT_LIGHTS];
+uniform Material material;
+uniform mat4 lightSpaceMatrix;
+uniform vec2 screenSize;
+uniform vec3 viewPos;
+uniform mat4 projection;
+uniform mat4 view;
+
+#include "common/scene_lighting.glsl"
+
+const vec3 DEEP_WATER = vec3(0.03, 0.20, 0.26);
+const float ABSORPTION = 0.045;   // per world unit of water travelled
+const float FOG_DENSITY = 0.035;  // per world unit, seen from under the surface
+const float REFRACTION_OFFSET = 0.04;
+
+bool hasGeometry(vec3 normal)
+{
+    return dot(normal, normal) > 0.01;
+}
+
+bool cameraUnderwater()
+{
+    return viewPos.y < WATER_LEVEL && abs(viewPos.x) < POOL_HALF_WIDTH && abs(viewPos.z) < POOL_HALF_WIDTH;
+}
+
+// The sky in a direction, read from the sky box image of this view. Directions outside the
+// picture take its nearest edge; directions behind the camera take the picture's average.
+vec3 skyAverage()
+{
+    vec3 sum = vec3(0.0);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            sum += texture(background, vec2(0.2 + 0.3 * float(x), 0.2 + 0.3 * float(y))).rgb;
+    return sum / 9.0;
+}
+
+vec3 skyColour(vec3 dir, vec3 average)
+{
+    vec4 clip = projection * vec4(mat3(view) * dir, 0.0);
+    if (clip.w <= 1e-3)
+        return average;
+    vec2 uv = clamp(clip.xy / clip.w * 0.5 + 0.5, vec2(0.002), vec2(0.998));
+    float facing = clamp(clip.w * 3.0, 0.0, 1.0);
+    return mix(average, texture(background, uv).rgb, facing);
+}
+
+// How bright the day is, judged from the sky: the lights carry no time of day.
+float sunStrength(vec3 average)
+{
+    float luminance = dot(average, vec3(0.2126, 0.7152, 0.0722));
+    return mix(0.25, 1.0, smoothstep(0.08, 0.45, luminance));
+}
+
+vec3 throughWater(vec3 colour, float distance, vec3 tint, float sun)
+{
+    float keep = exp(-distance * ABSORPTION);
+    return mix(DEEP_WATER * mix(0.3, 1.0, sun), colour * mix(vec3(1.0), tint * 1.4, 0.35), keep);
+}
+
+// A pool wall or floor point met by a ray under the water, lit like the scene.
+vec3 shadePoolPoint(vec3 p, vec3 n, vec3 toView, float sun)
+{
+    return shadeScene(p, n, tileAlbedo(p, n), 1.0, toView, sun);
+}
+
+// What is seen under the surface along a ray that entered the water at `entry`: the scene
+// sample found near the refracted screen position when it lies further along, else the pool.
+vec3 refractedView(vec3 entry, vec3 dir, vec2 uv, vec3 tint, float sun)
+{
+    vec3 wallNormal;
+    float tPool = poolHit(entry, dir, wallNormal);
+    vec3 p = entry + dir * tPool;
+    vec3 colour;
+    vec3 sceneNormal = texture(gNormal, uv).xyz;
+    vec3 scenePos = texture(gPosition, uv).xyz;
+    float tScene = distance(entry, scenePos);
+    if (hasGeometry(sceneNormal) && scenePos.y < entry.y && tScene < tPool) {
+        colour = shadeScene(scenePos, normalize(sceneNormal), texture(gAlbedo, uv).rgb, texture(ssao, uv).r,
+                            normalize(viewPos - scenePos), sun);
+        return throughWater(colour, tScene, tint, sun);
+    }
+    colour = shadePoolPoint(p, wallNormal, -dir, sun);
+    return throughWater(colour, tPool, tint, sun);
+}
+
+vec3 sunGlint(vec3 reflected, float sun)
+{
+    float s = pow(max(dot(reflected, normalize(-light.direction)), 0.0), 400.0);
+    return light.specular * s * 2.5 * sun;
+}
+
+// The surface seen from the air: sky reflected, pool refracted, mixed by Fresnel.
+vec3 waterFromAbove(vec3 p, vec3 n, vec3 tint, vec2 uv, vec3 average, float sun)
+{
+    vec3 v = normalize(p - viewPos);
+    vec3 reflected = reflect(v, n);
+    reflected.y = abs(reflected.y);
+    vec3 refracted = refract(v, n, 1.0 / WATER_IOR);
+    vec2 offsetUv = clamp(uv + n.xz * REFRACTION_OFFSET, vec2(0.0), vec2(1.0));
+    vec3 below = refractedView(p, refracted, offsetUv, tint, sun);
+    vec3 above = skyColour(reflected, average);
+    float f = fresnel(dot(-v, n));
+    return mix(below, above, f) + sunGlint(reflected, sun);
+}
+
+// The surface seen from under the water: the sky through Snell's window, total internal
+// reflection of the pool beyond the critical angle.
+vec3 waterFromBelow(vec3 p, vec3 n, vec3 tint, vec3 average, float sun)
+{
+    vec3 v = normalize(p - viewPos);
+    vec3 down = -n;
+    vec3 reflected = reflect(v, down);
+    vec3 wallNormal;
+    float tPool = poolHit(p, reflected, wallNormal);
+    vec3 mirrored = throughWater(shadePoolPoint(p + reflected * tPool, wallNormal, -reflected, sun), tPool, tint, sun);
+    vec3 refracted = refract(v, down, WATER_IOR);
+    if (dot(refracted, refracted) < 0.5)
+        return mirrored;
+    // From the denser side Schlick's curve takes the angle of the transmitted ray: reflectance
+    // climbs to 1 at the critical angle, where Snell's window ends.
+    float f = fresnel(dot(refracted, n));
+    vec3 sky = skyColour(refracted, average) * mix(vec3(1.0), tint * 1.5, 0.3);
+    return mix(sky, mirrored, f);
+}
+
+vec3 fog(vec3 colour, float distance, float sun)
+{
+    vec3 fogColour = DEEP_WATER * mix(0.3, 1.3, sun);
+    return mix(fogColour, colour, exp(-distance * FOG_DENSITY));
+}
+
+void main()
+{
+    vec2 uv = TexCoords;
+    vec3 average = skyAverage();
+    float sun = sunStrength(average);
+    bool under = cameraUnderwater();
+
+    vec3 scenePos = texture(gPosition, uv).xyz;
+    vec3 sceneNormal = texture(gNormal, uv).xyz;
+    vec4 waterPos = texture(gWaterPosition, uv);
+    vec4 waterNormal = texture(gWaterNormal, uv);
+    float sceneDistance = hasGeometry(sceneNormal) ? distance(viewPos, scenePos) : 1e9;
+    float waterDistance = hasGeometry(waterNormal.xyz) ? distance(viewPos, waterPos.xyz) : 1e9;
+
+    vec3 colour;
+    float distance;
+    if (sceneDistance >= 1e9 && waterDistance >= 1e9) {
+        colour = under ? DEEP_WATER * mix(0.3, 1.3, sun) : texture(background, uv).rgb;
+        FragColor = vec4(colour, 1.0);
+        return;
+    }
+    if (sceneDistance <= waterDistance) {
+        vec3 n = normalize(sceneNormal);
+        colour = shadeScene(scenePos, n, texture(gAlbedo, uv).rgb, texture(ssao, uv).r,
+                            normalize(viewPos - scenePos), sun);
+        distance = sceneDistance;
+    } else if (waterNormal.w > 0.5) {
+        vec3 n = normalize(waterNormal.xyz);
+        vec3 tint = texture(gWaterAlbedo, uv).rgb;
+        colour = under ? waterFromBelow(waterPos.xyz, n, tint, average, sun)
+                       : waterFromAbove(waterPos.xyz, n, tint, uv, average, sun);
+        distance = waterDistance;
+    } else {
+        vec3 p = waterPos.xyz;
+        colour = shadeScene(p, normalize(waterNormal.xyz), texture(gWaterAlbedo, uv).rgb, 1.0,
+                            normalize(viewPos - p), sun);
+        distance = waterDistance;
+    }
+    if (under)
+        colour = fog(colour, distance, sun);
+    FragColor = vec4(colour, 1.0);
+}

@@ -1,0 +1,56 @@
+#version 450 core
+// Hemisphere ambient occlusion over the scene G-buffer (world-space positions and normals,
+// converted to view space here). Output r: 1 = unoccluded, 0 = fully occluded; pixels without
+// geometry are 1.
+in vec2 TexCoords;
+
+out float FragColor;
+
+uniform sampler2D gPosition;
+uniform sampler2D gNormal;
+uniform sampler2D texNoise;
+
+uniform vec3 samples[64];
+uniform mat4 projection;
+uniform mat4 view;
+uniform vec2 screenSize;
+
+const int KERNEL_SIZE = 64;
+const float RADIUS = 0.6;
+const float BIAS = 0.03;
+
+void main()
+{
+    vec3 worldNormal = texture(gNormal, TexCoords).xyz;
+    if (dot(worldNormal, worldNormal) < 0.01) {
+        FragColor = 1.0;
+        return;
+    }
+    vec3 fragPos = (view * vec4(texture(gPosition, TexCoords).xyz, 1.0)).xyz;
+    vec3 normal = normalize(mat3(view) * worldNormal);
+    // The 4 x 4 noise tiles the screen and turns the kernel per pixel.
+    vec2 noiseScale = screenSize / 4.0;
+    vec3 randomVec = normalize(vec3(texture(texNoise, TexCoords * noiseScale).xy, 0.0) + vec3(1e-4, 0.0, 0.0));
+    vec3 tangent = randomVec - normal * dot(randomVec, normal);
+    // A noise vector parallel to the normal leaves no tangent; pick any perpendicular one.
+    if (dot(tangent, tangent) < 1e-6)
+        tangent = abs(normal.x) < 0.9 ? cross(normal, vec3(1, 0, 0)) : cross(normal, vec3(0, 1, 0));
+    tangent = normalize(tangent);
+    mat3 TBN = mat3(tangent, cross(normal, tangent), normal);
+
+    float occlusion = 0.0;
+    for (int i = 0; i < KERNEL_SIZE; ++i) {
+        vec3 samplePos = fragPos + TBN * samples[i] * RADIUS;
+        vec4 offset = projection * vec4(samplePos, 1.0);
+        offset.xy = offset.xy / offset.w * 0.5 + 0.5;
+        if (offset.w <= 0.0 || any(lessThan(offset.xy, vec2(0.0))) || any(greaterThan(offset.xy, vec2(1.0))))
+            continue;
+        // Empty pixels hold the cleared position (the origin): they occlude nothing.
+        if (dot(texture(gNormal, offset.xy).xyz, texture(gNormal, offset.xy).xyz) < 0.01)
+            continue;
+        float sampleDepth = (view * vec4(texture(gPosition, offset.xy).xyz, 1.0)).z;
+        float rangeCheck = smoothstep(0.0, 1.0, RADIUS / abs(fragPos.z - sampleDepth));
+        occlusion += (sampleDepth >= samplePos.z + BIAS ? 1.0 : 0.0) * rangeCheck;
+    }
+    FragColor = 1.0 - occlusion / float(KERNEL_SIZE);
+}
