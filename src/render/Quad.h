@@ -14,6 +14,9 @@ public:
     // Draws with whatever program the caller made current; the argument is not used.
     void render(Shader* shader);
 
+    // x, y, z, u, v for the four corners of the strip; the SSAO pass draws the same corners.
+    static const float vertices[20];
+
     unsigned int vao = 0;
     unsigned int vbo = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+class Shader;
+
 // How one colour texture of an off-screen target is stored and sampled.
 struct TextureFormat {
     int internalFormat;
@@ -31,4 +33,6 @@ public:
     static void drawColorAttachments(int count);
     // Prints `message` (one line, flushed) when the bound framebuffer is not complete.
     static bool checkComplete(const char* message);
+    // Deletes a pass's program object and its GL program (null is ignored).
+    static void deleteShader(Shader* shader);
 };

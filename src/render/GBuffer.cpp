@@ -1,0 +1,94 @@
+#include "render/GBuffer.h"
+
+#include "app/FileWatcher.h"
+#include "gpu/Shader.h"
+#include "render/RenderTarget.h"
+#include "world/World.h"
+
+#include <GL/glew.h>
+
+#include <iostream>
+
+GBuffer::GBuffer()
+{
+    shader = new Shader("assets/shaders/gbuffer.vert", "assets/shaders/gbuffer.frag");
+    envShader = new Shader("assets/shaders/env.vert", "assets/shaders/env.frag");
+    FileWatcher::add("assets/shaders/gbuffer.vert", [this] { shaderChanged = true; });
+    FileWatcher::add("assets/shaders/gbuffer.frag", [this] { shaderChanged = true; });
+    resize();
+    // The environment target has a fixed size, so it is made once and its names stay valid.
+    createEnvironmentTarget();
+}
+
+GBuffer::~GBuffer()
+{
+    const unsigned int textures[] = {gPosition, gNormal, gAlbedo, gEnvironment};
+    const unsigned int renderbuffers[] = {rboDepth, envDepth};
+    const unsigned int framebuffers[] = {fbo, envFBO};
+    glDeleteTextures(4, textures);
+    glDeleteRenderbuffers(2, renderbuffers);
+    glDeleteFramebuffers(2, framebuffers);
+    RenderTarget::deleteShader(shader);
+    RenderTarget::deleteShader(envShader);
+}
+
+void GBuffer::resize()
+{
+    // Deleting name 0 is ignored, so the first call needs no special case.
+    glDeleteFramebuffers(1, &fbo);
+    const unsigned int textures[] = {gPosition, gNormal, gAlbedo};
+    glDeleteTextures(3, textures);
+    glDeleteRenderbuffers(1, &rboDepth);
+
+    const int w = RenderTarget::windowWidth();
+    const int h = RenderTarget::windowHeight();
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gPosition = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::rgba16fClamped, w, h);
+    gNormal = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT1, RenderTarget::rgba16f, w, h);
+    gAlbedo = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT2, RenderTarget::rgba8, w, h);
+    RenderTarget::drawColorAttachments(3);
+    rboDepth = RenderTarget::attachDepth(w, h);
+    RenderTarget::checkComplete("Framebuffer not complete!");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GBuffer::createEnvironmentTarget()
+{
+    glGenFramebuffers(1, &envFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, envFBO);
+    gEnvironment = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::rgba16fClamped, environmentSize,
+                                               environmentSize);
+    RenderTarget::drawColorAttachments(1);
+    envDepth = RenderTarget::attachDepth(environmentSize, environmentSize);
+    RenderTarget::checkComplete("Framebuffer not complete!");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GBuffer::render()
+{
+    if (shaderChanged.exchange(false)) {
+        std::cout << "Reload GBuffer Shader" << std::endl;
+        shader->reload();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    World::renderGameObjects(shader);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GBuffer::renderEnvironment()
+{
+    envShader->use();
+    envShader->setMat4("lightSpaceMatrix", World::getLightSpaceMatrix());
+    glViewport(0, 0, environmentSize, environmentSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, envFBO);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Culling stays disabled so that every face is drawn; the mode is set for whoever enables it.
+    glCullFace(GL_FRONT);
+    World::renderGameObjects(envShader);
+    glCullFace(GL_BACK);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, RenderTarget::windowWidth(), RenderTarget::windowHeight());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}

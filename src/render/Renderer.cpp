@@ -1,0 +1,184 @@
+#include "render/Renderer.h"
+
+#include "app/FileWatcher.h"
+#include "app/Window.h"
+#include "camera/Camera.h"
+#include "gpu/Shader.h"
+#include "model/Material.h"
+#include "model/PointLight.h"
+#include "render/CubeMap.h"
+#include "render/GBuffer.h"
+#include "render/Quad.h"
+#include "render/RenderTarget.h"
+#include "render/SkyBoxGBuffer.h"
+#include "render/SSAO.h"
+#include "render/WaterGBuffer.h"
+#include "world/World.h"
+
+#include <GL/glew.h>
+
+#include <iostream>
+
+Shader* Renderer::mainShader = nullptr;
+Shader* Renderer::skinningShader = nullptr;
+Material* Renderer::coral = nullptr;
+CubeMap* Renderer::cubeMap = nullptr;
+GBuffer* Renderer::gbuffer = nullptr;
+WaterGBuffer* Renderer::waterGBuffer = nullptr;
+SkyBoxGBuffer* Renderer::skyBoxGBuffer = nullptr;
+SSAO* Renderer::ssao = nullptr;
+Quad* Renderer::quad = nullptr;
+std::atomic<bool> Renderer::reloadShader{false};
+bool Renderer::resizeViewport = false;
+
+namespace {
+
+void watchRendererShader(const char* path)
+{
+    FileWatcher::add(path, [] { Renderer::reloadShader = true; });
+}
+
+// One texture the lighting pass reads: its unit, its sampler uniform and where it comes from.
+struct LightingInput {
+    const char* sampler;
+    GLenum target;
+    unsigned int (*texture)();
+};
+
+// Index i is texture unit i.
+const LightingInput lightingInputs[] = {
+    {"gPosition", GL_TEXTURE_2D, [] { return Renderer::gbuffer->gPosition; }},
+    {"gNormal", GL_TEXTURE_2D, [] { return Renderer::gbuffer->gNormal; }},
+    {"gAlbedo", GL_TEXTURE_2D, [] { return Renderer::gbuffer->gAlbedo; }},
+    {"gEnvironment", GL_TEXTURE_2D, [] { return Renderer::gbuffer->gEnvironment; }},
+    {"gWaterPosition", GL_TEXTURE_2D, [] { return Renderer::waterGBuffer->gPosition; }},
+    {"gWaterNormal", GL_TEXTURE_2D, [] { return Renderer::waterGBuffer->gNormal; }},
+    {"gWaterAlbedo", GL_TEXTURE_2D, [] { return Renderer::waterGBuffer->gAlbedo; }},
+    {"cubeShadowMap", GL_TEXTURE_CUBE_MAP, [] { return Renderer::cubeMap->depthCubemap; }},
+    {"caustics", GL_TEXTURE_2D, [] { return World::getCaustics(); }},
+    // The blurred occlusion: the raw one is noisy in the 4 x 4 pattern of the rotation tile.
+    {"ssao", GL_TEXTURE_2D, [] { return Renderer::ssao->ssaoColorBufferBlur; }},
+    // The directional light's shadow map is the environment texture seen again.
+    {"shadowMap", GL_TEXTURE_2D, [] { return Renderer::gbuffer->gEnvironment; }},
+    {"background", GL_TEXTURE_2D, [] { return Renderer::skyBoxGBuffer->colorTexture; }},
+};
+
+} // namespace
+
+void Renderer::init()
+{
+    glEnable(GL_DEPTH_TEST);
+    skinningShader = new Shader("assets/shaders/skinning.vert", "assets/shaders/skinning.frag");
+    watchRendererShader("assets/shaders/skinning.vert");
+    watchRendererShader("assets/shaders/skinning.frag");
+    mainShader = new Shader("assets/shaders/main.vert", "assets/shaders/main.frag");
+    watchRendererShader("assets/shaders/main.vert");
+    watchRendererShader("assets/shaders/main.frag");
+    std::cout << "hello" << std::endl;
+
+    coral = new Material(glm::vec3(1.0f), glm::vec3(1.0f), glm::vec3(0.5f), 32.0f);
+    cubeMap = new CubeMap(World::getPointLight().at(0)->position, 1024);
+    gbuffer = new GBuffer();
+    waterGBuffer = new WaterGBuffer();
+    skyBoxGBuffer = new SkyBoxGBuffer();
+    ssao = new SSAO(gbuffer);
+    quad = new Quad();
+
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void Renderer::resize()
+{
+    resizeViewport = true;
+}
+
+void Renderer::render()
+{
+    glEnable(GL_DEPTH_TEST);
+    reloadShaders();
+    if (!resizeTargets())
+        return;
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
+
+    gbuffer->render();
+    gbuffer->renderEnvironment();
+    ssao->render();
+    waterGBuffer->render();
+    skyBoxGBuffer->render();
+    cubeMap->render();
+    World::renderCaustics(gbuffer->gEnvironment);
+    renderLighting();
+}
+
+void Renderer::reloadShaders()
+{
+    // Cleared before the rebuild, so a save that lands during it is not lost.
+    if (!reloadShader.exchange(false))
+        return;
+    std::cout << "reload skinning/main shaders" << std::endl;
+    skinningShader->reload();
+    mainShader->reload();
+}
+
+bool Renderer::resizeTargets()
+{
+    // A minimised window has no pixels: zero-sized targets are incomplete and the projection's
+    // aspect is 0/0. Draw nothing and keep the resize pending until the window has a size again.
+    if (RenderTarget::windowWidth() <= 0 || RenderTarget::windowHeight() <= 0)
+        return false;
+    if (resizeViewport) {
+        gbuffer->resize();
+        waterGBuffer->resize();
+        ssao->resize();
+        skyBoxGBuffer->resize();
+        resizeViewport = false;
+    }
+    return true;
+}
+
+void Renderer::renderLighting()
+{
+    mainShader->use();
+    for (int unit = 0; unit < 12; ++unit)
+        mainShader->setInt(lightingInputs[unit].sampler, unit);
+    mainShader->setDirLight("light", World::getDirLight());
+    mainShader->setMaterial("material", coral);
+    mainShader->setMat4("lightSpaceMatrix", World::getLightSpaceMatrix());
+    mainShader->setPointLight("plight", World::getPointLight());
+    Window::setScreenSize(mainShader);
+    glm::vec3 viewPos = Window::getCamera()->getPosition();
+    mainShader->setVec3("viewPos", viewPos);
+    Window::setMatrices(mainShader);
+    for (int unit = 0; unit < 12; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(lightingInputs[unit].target, lightingInputs[unit].texture());
+    }
+    quad->render(mainShader);
+}
+
+void Renderer::free()
+{
+    // Passes first, then what they read: the SSAO pass reads the G-buffer's names.
+    delete ssao;
+    delete quad;
+    delete skyBoxGBuffer;
+    delete waterGBuffer;
+    delete gbuffer;
+    delete cubeMap;
+    delete coral;
+    RenderTarget::deleteShader(skinningShader);
+    RenderTarget::deleteShader(mainShader);
+    ssao = nullptr;
+    quad = nullptr;
+    skyBoxGBuffer = nullptr;
+    waterGBuffer = nullptr;
+    gbuffer = nullptr;
+    cubeMap = nullptr;
+    coral = nullptr;
+    skinningShader = nullptr;
+    mainShader = nullptr;
+}

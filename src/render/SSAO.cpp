@@ -1,0 +1,179 @@
+#include "render/SSAO.h"
+
+#include "app/FileWatcher.h"
+#include "app/Window.h"
+#include "gpu/Shader.h"
+#include "render/GBuffer.h"
+#include "render/Quad.h"
+#include "render/RenderTarget.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// The minimal-standard multiplicative congruential generator. It is restarted at every resize,
+// so kernel and noise are the same on every run and every machine.
+class MinimalStandard {
+public:
+    float next()
+    {
+        state = 16807u * state % 2147483647u;
+        const float r = static_cast<float>(state - 1) * 0x1p-31f;
+        // The conversion to float can round up to 2^31; a draw must stay below 1.
+        return r >= 1.0f ? 0.99999994f : r;
+    }
+
+private:
+    std::uint64_t state = 1;
+};
+
+float signedDraw(MinimalStandard& random)
+{
+    return static_cast<float>(2.0 * random.next() - 1.0);
+}
+
+} // namespace
+
+SSAO::SSAO(GBuffer* gBuffer) : gBuffer(gBuffer)
+{
+    shader = new Shader("assets/shaders/ssao.vert", "assets/shaders/ssao.frag");
+    FileWatcher::add("assets/shaders/ssao.vert", [this] { shaderChanged = true; });
+    FileWatcher::add("assets/shaders/ssao.frag", [this] { shaderChanged = true; });
+    blurShader = new Shader("assets/shaders/ssao.vert", "assets/shaders/ssao_blur.frag");
+    FileWatcher::add("assets/shaders/ssao.vert", [this] { shaderChanged = true; });
+    FileWatcher::add("assets/shaders/ssao_blur.frag", [this] { shaderChanged = true; });
+    resize();
+}
+
+SSAO::~SSAO()
+{
+    const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture};
+    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO};
+    glDeleteTextures(3, textures);
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteVertexArrays(1, &quadVAO);
+    glDeleteBuffers(1, &quadVBO);
+    RenderTarget::deleteShader(shader);
+    RenderTarget::deleteShader(blurShader);
+}
+
+float SSAO::ourLerp(float a, float b, float f)
+{
+    return a + f * (b - a);
+}
+
+void SSAO::buildSamples(std::vector<glm::vec3>& kernel, std::vector<glm::vec3>& noise)
+{
+    MinimalStandard random;
+    kernel.clear();
+    for (int i = 0; i < kernelSize; ++i) {
+        // The order of the draws is part of the result: z, then y, then x, then the length.
+        const float z = random.next();
+        const float y = signedDraw(random);
+        const float x = signedDraw(random);
+        const float inverseLength = 1.0f / std::sqrt(x * x + y * y + z * z);
+        glm::vec3 sample(x * inverseLength, y * inverseLength, z * inverseLength);
+        sample *= random.next();
+        // Weight the samples towards the centre: near occluders matter most.
+        const float t = (static_cast<float>(i) * 0.015625f) * (static_cast<float>(i) * 0.015625f);
+        sample *= ourLerp(0.1f, 1.0f, t);
+        kernel.push_back(sample);
+    }
+    noise.clear();
+    for (int i = 0; i < noiseSize * noiseSize; ++i) {
+        const float y = signedDraw(random);
+        const float x = signedDraw(random);
+        noise.emplace_back(x, y, 0.0f);
+    }
+}
+
+void SSAO::resize()
+{
+    // Deleting name 0 is ignored, so the first call needs no special case.
+    const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture};
+    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO};
+    glDeleteFramebuffers(2, framebuffers);
+    glDeleteTextures(3, textures);
+
+    const int w = RenderTarget::windowWidth();
+    const int h = RenderTarget::windowHeight();
+    glGenFramebuffers(1, &ssaoFBO);
+    glGenFramebuffers(1, &ssaoBlurFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
+    ssaoColorBuffer = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::red, w, h);
+    RenderTarget::checkComplete("SSAO Framebuffer not complete!");
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
+    ssaoColorBufferBlur = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::red, w, h);
+    RenderTarget::checkComplete("SSAO Blur Framebuffer not complete!");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    std::vector<glm::vec3> noise;
+    buildSamples(ssaoKernel, noise);
+    glGenTextures(1, &noiseTexture);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, noiseSize, noiseSize, 0, GL_RGB, GL_FLOAT, noise.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // The 4 x 4 tile repeats across the screen.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+void SSAO::render()
+{
+    if (shaderChanged.exchange(false)) {
+        shader->reload();
+        blurShader->reload();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
+    glClear(GL_COLOR_BUFFER_BIT);
+    shader->use();
+    Window::setMatrices(shader);
+    Window::setScreenSize(shader);
+    for (int i = 0; i < kernelSize; ++i)
+        shader->setVec3(("samples[" + std::to_string(i) + "]").c_str(), ssaoKernel[i]);
+    shader->setInt("gPosition", 0);
+    shader->setInt("gNormal", 1);
+    shader->setInt("texNoise", 2);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, gBuffer->gPosition);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, gBuffer->gNormal);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture);
+    renderQuad();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
+    glClear(GL_COLOR_BUFFER_BIT);
+    blurShader->use();
+    blurShader->setInt("ssaoInput", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, ssaoColorBuffer);
+    renderQuad();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SSAO::renderQuad()
+{
+    if (quadVAO == 0) {
+        glGenVertexArrays(1, &quadVAO);
+        glGenBuffers(1, &quadVBO);
+        glBindVertexArray(quadVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVBO);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(Quad::vertices), Quad::vertices, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        // This pass's vertex stage reads the texture coordinate at attribute 2, not 1.
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                              reinterpret_cast<void*>(3 * sizeof(float)));
+    }
+    glBindVertexArray(quadVAO);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+}
