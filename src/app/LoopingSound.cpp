@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 #include <sndfile.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -40,6 +41,17 @@ bool decode(const std::string& path, DecodedSound& sound)
     return usable && !sound.samples.empty();
 }
 
+// Runs as the process exits: the music plays to the very end, and the library does not
+// complain on standard error about a device left open.
+void closeDevice()
+{
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+    context = nullptr;
+    device = nullptr;
+}
+
 bool openDevice()
 {
     if (context)
@@ -56,6 +68,7 @@ bool openDevice()
         device = nullptr;
         return false;
     }
+    std::atexit(closeDevice);
     return true;
 }
 
