@@ -1,0 +1,296 @@
+#include "water/Water.h"
+
+#include "app/FileWatcher.h"
+#include "app/Window.h"
+#include "gpu/ComputeShader.h"
+#include "gpu/MyTextureLoader.h"
+#include "gpu/Shader.h"
+#include "water/WaterTexture.h"
+#include "world/World.h"
+
+#include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+Water::Water(unsigned int width, unsigned int height)
+    : width(width), height(height), indexCount(6 * static_cast<int>((width - 1) * (height - 1))),
+      model(glm::scale(glm::mat4(1.0f), glm::vec3(29.033335f))), envModel(glm::scale(glm::mat4(1.0f), glm::vec3(30.0f)))
+{
+    int counts[3] = {0, 0, 0};
+    for (GLuint i = 0; i < 3; ++i)
+        glGetIntegeri_v(GL_MAX_COMPUTE_WORK_GROUP_COUNT, i, &counts[i]);
+    std::printf("max global (total) work group counts x:%i y:%i z:%i\n", counts[0], counts[1], counts[2]);
+    std::fflush(stdout);
+
+    normalShader = new ComputeShader("assets/shaders/water/normal.comp");
+    updateShader = new ComputeShader("assets/shaders/water/update.comp");
+    dropShader = new ComputeShader("assets/shaders/water/drop.comp");
+
+    causticsShader = new Shader("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag");
+    FileWatcher::add("assets/shaders/water/caustics.vert", [this] { reloadCompute = true; });
+    FileWatcher::add("assets/shaders/water/caustics.frag", [this] { reloadCompute = true; });
+    environmentShader = new Shader("assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag");
+    FileWatcher::add("assets/shaders/sky/environment.vert", [this] { reloadEnvironment = true; });
+    FileWatcher::add("assets/shaders/sky/environment.frag", [this] { reloadEnvironment = true; });
+
+    std::cout << width << "   " << height << std::endl;
+
+    current = new WaterTexture(width, height);
+    next = new WaterTexture(width, height);
+    registerFiles();
+
+    buildSurfaceMesh();
+    buildPoolBox();
+    buildCausticsTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    reload();
+}
+
+Water::~Water()
+{
+    delete current;
+    delete next;
+    delete normalShader;
+    delete dropShader;
+    delete updateShader;
+    delete causticsShader;
+    delete environmentShader;
+}
+
+void Water::registerFiles()
+{
+    FileWatcher::add("assets/shaders/water/normal.comp", [this] { reloadCompute = true; });
+    FileWatcher::add("assets/shaders/water/update.comp", [this] { reloadCompute = true; });
+    FileWatcher::add("assets/shaders/water/drop.comp", [this] { reloadCompute = true; });
+    FileWatcher::add(dropsPath, [this] { reloadDrops = true; });
+}
+
+void Water::update(float dt)
+{
+    // Flags are cleared before acting, so a save during the rebuild triggers another one.
+    if (reloadCompute.exchange(false)) {
+        normalShader->reload();
+        dropShader->reload();
+        updateShader->reload();
+        std::cout << "reload test computing shader" << std::endl;
+    }
+    if (reloadDrops.exchange(false)) {
+        reload();
+        std::cout << "reload drops" << std::endl;
+    }
+    const int due = steps.add(dt);
+    if (due == 0)
+        return;
+    for (int i = 0; i < due; ++i) {
+        schedule.advance(steps.timeStep, [this](const Drop& drop) { addDrop(drop.center, drop.radius, drop.strength); });
+        stepSimulation();
+    }
+    // Normals once per frame, after the last step: the drawing only ever sees the final state.
+    updateNormals();
+}
+
+void Water::addDrop(glm::vec2 center, float radius, float strength)
+{
+    if (dropShader->ID == 0)
+        return;
+    dropShader->use();
+    dropShader->setVec2("center", center);
+    dropShader->setFloat("radius", radius);
+    dropShader->setFloat("strength", strength);
+    runPass();
+}
+
+void Water::stepSimulation()
+{
+    if (updateShader->ID == 0)
+        return;
+    updateShader->use();
+    runPass();
+}
+
+void Water::updateNormals()
+{
+    if (normalShader->ID == 0)
+        return;
+    normalShader->use();
+    runPass();
+}
+
+void Water::runPass()
+{
+    current->bindImage(0, GL_READ_ONLY);
+    next->bindImage(1, GL_WRITE_ONLY);
+    glDispatchCompute(current->width, current->height, 1);
+    // The next pass reads these texels as an image, the drawing programs through a sampler.
+    glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
+    swapTexture();
+}
+
+void Water::swapTexture()
+{
+    std::swap(current, next);
+}
+
+void Water::reload()
+{
+    schedule.load(dropsPath);
+}
+
+void Water::buildSurfaceMesh()
+{
+    // Vertex (i, j) at index j * width + i: position on the unit square at rest height 0.5 and
+    // the texture coordinate of its state texel.
+    std::vector<float> vertices(5 * static_cast<size_t>(width) * height);
+    for (unsigned int j = 0; j < height; ++j) {
+        for (unsigned int i = 0; i < width; ++i) {
+            float* v = &vertices[5 * (static_cast<size_t>(j) * width + i)];
+            const float u = static_cast<float>(i) / static_cast<float>(width);
+            const float w = static_cast<float>(j) / static_cast<float>(height);
+            v[0] = u - 0.5f;
+            v[1] = 0.5f;
+            v[2] = w - 0.5f;
+            v[3] = u;
+            v[4] = w;
+        }
+    }
+    // Allocated for one cell per vertex; only indexCount entries are filled and drawn.
+    std::vector<unsigned int> indices(6 * static_cast<size_t>(width) * height, 0u);
+    size_t n = 0;
+    for (unsigned int j = 0; j + 1 < height; ++j) {
+        for (unsigned int i = 0; i + 1 < width; ++i) {
+            const unsigned int k = j * width + i;
+            for (unsigned int index : {k, k + width, k + 1, k + 1, k + width, k + width + 1})
+                indices[n++] = index;
+        }
+    }
+
+    glGenVertexArrays(1, &VAO);
+    glGenBuffers(1, &VBO);
+    glGenBuffers(1, &EBO);
+    glBindVertexArray(VAO);
+    glBindBuffer(GL_ARRAY_BUFFER, VBO);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    // Bound while VAO is bound, so the vertex array records the index buffer.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned int)),
+                 indices.data(), GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(1);
+}
+
+void Water::buildPoolBox()
+{
+    // Five faces of the unit cube with outward normals; the top stays open.
+    static const float box[30 * 6] = {
+        // back
+        -0.5f, -0.5f, -0.5f, 0, 0, -1, 0.5f, -0.5f, -0.5f, 0, 0, -1, 0.5f, 0.5f, -0.5f, 0, 0, -1,
+        0.5f, 0.5f, -0.5f, 0, 0, -1, -0.5f, 0.5f, -0.5f, 0, 0, -1, -0.5f, -0.5f, -0.5f, 0, 0, -1,
+        // front
+        -0.5f, -0.5f, 0.5f, 0, 0, 1, 0.5f, -0.5f, 0.5f, 0, 0, 1, 0.5f, 0.5f, 0.5f, 0, 0, 1,
+        0.5f, 0.5f, 0.5f, 0, 0, 1, -0.5f, 0.5f, 0.5f, 0, 0, 1, -0.5f, -0.5f, 0.5f, 0, 0, 1,
+        // left
+        -0.5f, 0.5f, 0.5f, -1, 0, 0, -0.5f, 0.5f, -0.5f, -1, 0, 0, -0.5f, -0.5f, -0.5f, -1, 0, 0,
+        -0.5f, -0.5f, -0.5f, -1, 0, 0, -0.5f, -0.5f, 0.5f, -1, 0, 0, -0.5f, 0.5f, 0.5f, -1, 0, 0,
+        // right
+        0.5f, 0.5f, 0.5f, 1, 0, 0, 0.5f, 0.5f, -0.5f, 1, 0, 0, 0.5f, -0.5f, -0.5f, 1, 0, 0,
+        0.5f, -0.5f, -0.5f, 1, 0, 0, 0.5f, -0.5f, 0.5f, 1, 0, 0, 0.5f, 0.5f, 0.5f, 1, 0, 0,
+        // bottom
+        -0.5f, -0.5f, -0.5f, 0, -1, 0, 0.5f, -0.5f, -0.5f, 0, -1, 0, 0.5f, -0.5f, 0.5f, 0, -1, 0,
+        0.5f, -0.5f, 0.5f, 0, -1, 0, -0.5f, -0.5f, 0.5f, 0, -1, 0, -0.5f, -0.5f, -0.5f, 0, -1, 0,
+    };
+    glGenVertexArrays(1, &envVAO);
+    glGenBuffers(1, &envVBO);
+    glBindVertexArray(envVAO);
+    glBindBuffer(GL_ARRAY_BUFFER, envVBO);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(box), box, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+}
+
+void Water::buildCausticsTarget()
+{
+    glGenFramebuffers(1, &causticsFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, causticsFBO);
+    glGenTextures(1, &causticsTexture);
+    glBindTexture(GL_TEXTURE_2D, causticsTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, causticsSize, causticsSize, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, causticsTexture, 0);
+    const GLenum drawBuffers[1] = {GL_COLOR_ATTACHMENT0};
+    glDrawBuffers(1, drawBuffers);
+    GLuint depth = 0;
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, causticsSize, causticsSize);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        std::cout << "Framebuffer not complete!" << std::endl;
+}
+
+void Water::render(Shader* shader)
+{
+    if (reloadEnvironment.exchange(false)) {
+        shader->reload();
+        environmentShader->reload();
+        causticsShader->reload();
+        std::cout << "reload water shader" << std::endl;
+    }
+    const unsigned int cubemap = MyTextureLoader::getCubemap(World::getTime());
+
+    shader->use();
+    current->bind(0);
+    Window::setMatrices(shader);
+    shader->setDirLight("light", World::getDirLight());
+    shader->setMat4("model", model);
+    shader->setInt("tex", 0);
+    glBindVertexArray(VAO);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+
+    environmentShader->use();
+    Window::setMatrices(environmentShader);
+    environmentShader->setMat4("model", envModel);
+    glBindVertexArray(envVAO);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cubemap);
+    glDrawArrays(GL_TRIANGLES, 0, 30);
+    glBindVertexArray(0);
+}
+
+void Water::renderCaustics(unsigned int texture)
+{
+    // The caustics target keeps its own size whatever the window does.
+    glViewport(0, 0, causticsSize, causticsSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, causticsFBO);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    causticsShader->use();
+    current->bind(0);
+    Window::setMatrices(causticsShader);
+    causticsShader->setMat4("lightSpaceMatrix", World::getLightSpaceMatrix());
+    causticsShader->setDirLight("light", World::getDirLight());
+    causticsShader->setInt("tex", 0);
+    causticsShader->setInt("environment", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(VAO);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, static_cast<int>(Window::getWidth()), static_cast<int>(Window::getHeight()));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
