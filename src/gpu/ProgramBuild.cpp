@@ -5,29 +5,48 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 
 namespace ProgramBuild {
 
 namespace {
 
+// Recognises `#include "name"` (blanks allowed around the '#'; anything may follow the closing
+// quote) and gives the quoted name.
+bool includedName(const std::string& line, std::string& name)
+{
+    const char* blanks = " \t";
+    std::size_t at = line.find_first_not_of(blanks);
+    if (at == std::string::npos || line[at] != '#')
+        return false;
+    at = line.find_first_not_of(blanks, at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+        return false;
+    const std::size_t open = line.find_first_not_of(blanks, at + 7);
+    if (open == at + 7 || open == std::string::npos || line[open] != '"')
+        return false;
+    const std::size_t close = line.find('"', open + 1);
+    if (close == std::string::npos || close == open + 1)
+        return false;
+    name = line.substr(open + 1, close - open - 1);
+    return true;
+}
+
 // Shaders share functions through `#include "file"` lines, resolved against the directory of
 // the file that names them. Core GLSL has no include, so the text is spliced in before
 // compiling; the depth limit stops a file that includes itself.
 void expandIncludes(const std::filesystem::path& file, std::string& code, int depth)
 {
-    static const std::regex includeLine(R"re(^[ \t]*#[ \t]*include[ \t]+"([^"]+)"[^\n]*)re");
     std::string expanded;
     std::istringstream lines(code);
     std::string line;
     while (std::getline(lines, line)) {
-        std::smatch match;
-        if (!std::regex_match(line, match, includeLine)) {
+        std::string name;
+        if (!includedName(line, name)) {
             expanded += line + "\n";
             continue;
         }
-        const std::filesystem::path included = file.parent_path() / match[1].str();
+        const std::filesystem::path included = file.parent_path() / name;
         if (depth > 8)
             throw std::ifstream::failure("include nesting too deep at " + included.string());
         std::ifstream in;

@@ -102,6 +102,8 @@ TEST(Shader, FailedFirstBuildPrintsOneMessageAndThrows)
         {"vertex file missing", nullptr, plainFrag, nullptr, nullptr},
         {"fragment file missing", plainVert, nullptr, nullptr, nullptr},
         {"geometry file missing", plainVert, plainFrag, "", nullptr},
+        {"included file missing", plainVert, "#version 450 core\n#include \"gone.glsl\"\nvoid main(){}\n", nullptr, nullptr},
+        {"file includes itself", plainVert, "#version 450 core\n  # include \"s.frag\"\nvoid main(){}\n", nullptr, nullptr},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
