@@ -1,10 +1,14 @@
 #include "gpu/Shader.h"
+#include "model/Mesh.h"
 #include "support/GlContext.h"
 #include "support/TempDir.h"
 
 #include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,214 @@ TEST(ShaderSources, EverySceneProgramBuildsAndReadsItsUniforms)
             EXPECT_NE(glGetUniformLocation(shader->ID, name), -1) << name << " is not an active uniform";
         delete shader;
     }
+}
+
+// A float colour target with a depth buffer, bound while the object lives.
+class FloatTarget {
+public:
+    FloatTarget(int width, int height, GLenum format) : width(width), height(height)
+    {
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenTextures(1, &colour);
+        glBindTexture(GL_TEXTURE_2D, colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    ~FloatTarget()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteTextures(1, &colour);
+        glDeleteFramebuffers(1, &fbo);
+    }
+    std::vector<glm::vec4> read() const
+    {
+        std::vector<glm::vec4> pixels(size_t(width) * size_t(height));
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
+        return pixels;
+    }
+    int width, height;
+    GLuint fbo = 0, colour = 0, depth = 0;
+};
+
+GLuint floatTexture(int width, int height, GLenum format, const std::vector<glm::vec4>& texels)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, GL_RGBA, GL_FLOAT, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+struct SkinCase {
+    const char* what;
+    int animated;
+    glm::ivec4 ids;
+    glm::vec4 weights;
+    float expectedZ;
+};
+
+// One screen-covering triangle through the environment program (it writes the world
+// position): bone k translates by 0.1 * (k + 1) along z, which keeps the triangle on screen.
+TEST(ShaderSources, ModelProgramsSkinWithTheBoneBlock)
+{
+    GlContext::hidden();
+    ScopedWorkingDir cwd(sourceDir());
+    Shader shader("assets/shaders/env.vert", "assets/shaders/env.frag", nullptr);
+    const SkinCase cases[] = {
+        {"still objects ignore the bones", 0, {3, 0, 0, 0}, {1, 0, 0, 0}, 0.0f},
+        {"one bone moves the vertex", 1, {3, 0, 0, 0}, {1, 0, 0, 0}, 0.4f},
+        {"weights blend bones", 1, {1, 5, 0, 0}, {0.5f, 0.5f, 0, 0}, 0.4f},
+        {"a vertex bound to no bone keeps its rest pose", 1, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f},
+        {"an id past the block is skipped", 1, {2, 400, 0, 0}, {1, 1, 0, 0}, 0.3f},
+    };
+    // Bone matrices as the model hands them over: row-major, uploaded transposed.
+    float block[100][16] = {};
+    for (int k = 0; k < 100; ++k) {
+        glm::mat4 rowMajor = glm::transpose(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 0.1f * float(k + 1))));
+        std::copy_n(glm::value_ptr(rowMajor), 16, block[k]);
+    }
+    for (const SkinCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Vertex> vertices(3);
+        const glm::vec3 corners[3] = {{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}};
+        for (int i = 0; i < 3; ++i) {
+            vertices[size_t(i)] = Vertex{corners[i], {0, 0, 1}, {0, 0}, {}, {}, {}, {}};
+            for (int k = 0; k < 4; ++k) {
+                vertices[size_t(i)].boneIds[k] = c.ids[k];
+                vertices[size_t(i)].boneWeights[k] = c.weights[k];
+            }
+        }
+        Mesh mesh(vertices, {0, 1, 2}, {});
+        FloatTarget target(4, 4, GL_RGBA32F);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        shader.use();
+        shader.setMat4("lightSpaceMatrix", glm::mat4(1.0f));
+        shader.setMat4("model", glm::mat4(1.0f));
+        shader.setInt("animated", c.animated);
+        glUniformMatrix4fv(glGetUniformLocation(shader.ID, "gBones"), 100, GL_TRUE, &block[0][0]);
+        mesh.draw(shader);
+        const glm::vec4 centre = target.read()[2 * 4 + 2];
+        EXPECT_NEAR(centre.z, c.expectedZ, 1e-4);
+        // w is the light-space depth in [0, 1] that the shadow and caustics lookups compare.
+        EXPECT_NEAR(centre.w, c.expectedZ * 0.5f + 0.5f, 1e-3);
+    }
+}
+
+// The light-space matrix of the world's directional light (0.01, -1, 0).
+glm::mat4 lightSpace()
+{
+    const glm::vec3 d(0.01f, -1.0f, 0.0f);
+    return glm::ortho(-18.0f, 18.0f, -18.0f, 18.0f, 1.0f, 30.0f) *
+           glm::lookAt(-2.0f * d, glm::vec3(0.0f), glm::vec3(0, 1, 0));
+}
+
+// Renders the caustics of a small surface grid onto an empty environment (every ray ends on the
+// pool floor); `normalAt` gives the surface normal's x and z at a world position.
+template <typename NormalField>
+std::vector<glm::vec4> renderCaustics(int target, NormalField normalAt)
+{
+    const int grid = 64;
+    const float scale = 29.033335f;
+    std::vector<float> vertices;
+    std::vector<glm::vec4> state(size_t(grid * grid));
+    for (int j = 0; j < grid; ++j)
+        for (int i = 0; i < grid; ++i) {
+            const float x = float(i) / grid - 0.5f, z = float(j) / grid - 0.5f;
+            vertices.insert(vertices.end(), {x, 0.5f, z, float(i) / grid, float(j) / grid});
+            const glm::vec2 n = normalAt(x * scale, z * scale);
+            state[size_t(j * grid + i)] = glm::vec4(0.0f, 0.0f, n.x, n.y);
+        }
+    std::vector<unsigned int> indices;
+    for (int j = 0; j + 1 < grid; ++j)
+        for (int i = 0; i + 1 < grid; ++i) {
+            const unsigned int k = unsigned(j * grid + i), w = unsigned(grid);
+            indices.insert(indices.end(), {k, k + w, k + 1, k + 1, k + w, k + w + 1});
+        }
+    GLuint vao = 0, buffers[2] = {};
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(unsigned int)), indices.data(),
+                 GL_STATIC_DRAW);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(1);
+
+    const GLuint stateTexture = floatTexture(grid, grid, GL_RGBA32F, state);
+    const GLuint environment = floatTexture(grid, grid, GL_RGBA16F, std::vector<glm::vec4>(size_t(grid * grid), {0, 0, 0, 1}));
+    Shader shader("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag", nullptr);
+    FloatTarget caustics(target, target, GL_RGBA16F);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    shader.use();
+    shader.setMat4("lightSpaceMatrix", lightSpace());
+    glm::vec3 direction(0.01f, -1.0f, 0.0f);
+    shader.setVec3("light.direction", direction);
+    shader.setInt("tex", 0);
+    shader.setInt("environment", 1);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, stateTexture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, environment);
+    glActiveTexture(GL_TEXTURE0);
+    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+    std::vector<glm::vec4> pixels = caustics.read();
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    glDeleteTextures(1, &stateTexture);
+    glDeleteTextures(1, &environment);
+    glDeleteBuffers(2, buffers);
+    glDeleteVertexArrays(1, &vao);
+    return pixels;
+}
+
+TEST(ShaderSources, FlatWaterCastsEvenLightAndALensFocusesIt)
+{
+    GlContext::hidden();
+    ScopedWorkingDir cwd(sourceDir());
+    const int size = 128;
+
+    const std::vector<glm::vec4> flat = renderCaustics(size, [](float, float) { return glm::vec2(0.0f); });
+    int written = 0;
+    for (const glm::vec4& texel : flat) {
+        if (texel.g < 0.5f)
+            continue;
+        ++written;
+        ASSERT_NEAR(texel.r, 1.0f, 0.03f) << "flat water neither focuses nor spreads light";
+    }
+    // The surface covers about (29 / 36)^2 of the light's view; the rest stays cleared.
+    EXPECT_GT(written, size * size / 2);
+    EXPECT_LT(written, size * size * 3 / 4);
+
+    // A dome 3 units wide bends rays towards its centre: half-way to a focus on the pool floor
+    // 28.5 units below, which squeezes the light into a quarter of the area.
+    const std::vector<glm::vec4> lens = renderCaustics(size, [](float x, float z) {
+        return x * x + z * z < 9.0f ? glm::vec2(x, z) / 14.0f : glm::vec2(0.0f);
+    });
+    const glm::vec4 centre = lens[size_t(size / 2 * size + size / 2)];
+    EXPECT_EQ(centre.g, 1.0f);
+    EXPECT_GT(centre.r, 2.5f);
+    EXPECT_NEAR(lens[size_t(size / 2 * size + size / 8 + size / 16)].r, 1.0f, 0.05f) << "far from the dome";
 }
 
 } // namespace
