@@ -24,6 +24,28 @@ namespace {
 
 constexpr float maxKeyStep = 0.033333335f; // keyboard moves never jump more than 1/30 s
 
+struct KeyMove {
+    int key;
+    void (Camera::*move)(float);
+};
+const KeyMove keyMoves[] = {
+    {GLFW_KEY_W, &Camera::moveForward}, {GLFW_KEY_S, &Camera::moveBackward},
+    {GLFW_KEY_A, &Camera::moveLeft},    {GLFW_KEY_D, &Camera::moveRight},
+    {GLFW_KEY_SPACE, &Camera::moveUp},  {GLFW_KEY_LEFT_SHIFT, &Camera::moveDown},
+};
+
+struct KeyLook {
+    int key;
+    float yawRate;
+    float pitchRate;
+};
+const KeyLook keyLooks[] = {
+    {GLFW_KEY_UP, 0, 360},
+    {GLFW_KEY_DOWN, 0, -360},
+    {GLFW_KEY_LEFT, -720, 0},
+    {GLFW_KEY_RIGHT, 720, 0},
+};
+
 bool mouseEnabled = false;
 Camera* camera = nullptr;
 // A minimised window reports a 0 x 0 framebuffer; the projection keeps the last real shape.
@@ -126,26 +148,13 @@ void Window::applyKeys(float elapsed, const std::function<bool(int)>& isDown)
     const float dt = elapsed > maxKeyStep ? maxKeyStep : elapsed;
     if (camera) {
         camera->setAuto(!isDown(GLFW_KEY_LEFT_CONTROL));
-        if (isDown(GLFW_KEY_W))
-            camera->moveForward(dt);
-        if (isDown(GLFW_KEY_S))
-            camera->moveBackward(dt);
-        if (isDown(GLFW_KEY_A))
-            camera->moveLeft(dt);
-        if (isDown(GLFW_KEY_D))
-            camera->moveRight(dt);
-        if (isDown(GLFW_KEY_SPACE))
-            camera->moveUp(dt);
-        if (isDown(GLFW_KEY_LEFT_SHIFT))
-            camera->moveDown(dt);
-        if (isDown(GLFW_KEY_UP))
-            camera->processMouseMovement(0, 360 * dt);
-        if (isDown(GLFW_KEY_DOWN))
-            camera->processMouseMovement(0, -360 * dt);
-        if (isDown(GLFW_KEY_LEFT))
-            camera->processMouseMovement(-720 * dt, 0);
-        if (isDown(GLFW_KEY_RIGHT))
-            camera->processMouseMovement(720 * dt, 0);
+        for (const KeyMove& row : keyMoves)
+            if (isDown(row.key))
+                (camera->*row.move)(dt);
+        // Arrow keys turn at fixed rates in degrees per second, before the look sensitivity.
+        for (const KeyLook& row : keyLooks)
+            if (isDown(row.key))
+                camera->processMouseMovement(row.yawRate * dt, row.pitchRate * dt);
     }
     if (isDown(GLFW_KEY_ESCAPE))
         glfwSetWindowShouldClose(window, GLFW_TRUE);
