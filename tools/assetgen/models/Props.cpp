@@ -136,8 +136,9 @@ glm::vec3 Props::sandColour(float u, float v)
     const glm::vec3 deep(0.74f, 0.65f, 0.48f);
     const float patches = Noise::fractal(u, v, 6, 3, 31u);
     const float speckle = Noise::periodic(u, v, 256, 37u);
-    glm::vec3 c = glm::mix(deep, pale, smoothstep(0.25f, 0.75f, patches));
-    c *= 0.94f + 0.1f * speckle + 6.0f * sandHeight(u, v);
+    // Soft patches only: strong ones would show the tile's repeat across the floor.
+    glm::vec3 c = glm::mix(deep, pale, 0.55f + 0.45f * smoothstep(0.2f, 0.8f, patches));
+    c *= 0.94f + 0.1f * speckle + 8.0f * sandHeight(u, v);
     return c;
 }
 

@@ -87,6 +87,10 @@ void Shark::addFins()
         const LoftSection section = sectionAt((z - kSnoutZ) / (kPedunclez - kSnoutZ));
         return section.centreY + section.halfHeight;
     };
+    const auto bellyAt = [](float z) {
+        const LoftSection section = sectionAt((z - kSnoutZ) / (kPedunclez - kSnoutZ));
+        return section.centreY - section.halfHeight * section.bellyScale;
+    };
     // Fin roots sink a little into the body so no gap shows along them.
     addSpinePart(Fin::build(finShape({0.0f, topAt(1.1f) - 0.2f, 1.1f}, {0.0f, 1.0f, 0.0f}, 1.9f, 2.1f, 0.2f, 1.2f,
                                      0.2f), 8, 6));
@@ -103,7 +107,7 @@ void Shark::addFins()
                                      1.3f, 0.14f);
         pectoral.chordDirection = glm::normalize(glm::vec3(side * 0.1f, -0.05f, -1.0f));
         addJointPart(Fin::build(pectoral, 8, 5), joint);
-        FinShape pelvic = finShape({side * 0.3f, -0.75f, -2.2f}, {side * 0.6f, -0.8f, -0.4f}, 0.6f, 0.6f, 0.1f, 0.3f,
+        FinShape pelvic = finShape({side * 0.25f, bellyAt(-2.2f) + 0.08f, -2.2f}, {side * 0.6f, -0.8f, -0.4f}, 0.6f, 0.6f, 0.1f, 0.3f,
                                    0.07f);
         addSpinePart(Fin::build(pelvic, 3, 3));
     }

@@ -12,9 +12,12 @@ constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
 // Spine joints from the head backwards; the last one carries the tail fin.
 constexpr std::array<float, 10> kSpineZ = {3.6f, 2.2f, 0.9f, -0.3f, -1.4f, -2.4f, -3.3f, -4.1f, -4.8f, -5.6f};
-constexpr std::array<float, 10> kSpineAmplitude = {0.03f, 0.03f, 0.035f, 0.045f, 0.055f,
-                                                   0.07f, 0.085f, 0.1f, 0.13f, 0.17f};
-constexpr float kPhasePerJoint = 0.55f;
+// The front of the body barely bends; most of the stroke is in the tail. With this lag the wave
+// spans a little over half a wavelength, so the bends add up: the tail tips swing about 1.4 units
+// to each side while the snout moves less than 0.1.
+constexpr std::array<float, 10> kSpineAmplitude = {0.02f, 0.02f, 0.025f, 0.035f, 0.05f,
+                                                   0.07f, 0.09f, 0.11f, 0.14f, 0.18f};
+constexpr float kPhasePerJoint = 0.4f;
 
 // How far behind the last joint its segment reaches, for the weight blend.
 constexpr float kLastSegmentReach = 0.6f;
