@@ -21,21 +21,7 @@ bool ComputeShader::reload()
     if (!compute)
         return false;
 
-    unsigned int program = glCreateProgram();
-    glAttachShader(program, compute);
-    glLinkProgram(program);
-    const bool linked = checkCompileErrors(program, "PROGRAM");
-    glDeleteShader(compute);
-    if (!linked) {
-        glDeleteProgram(program);
-        return false;
-    }
-
-    // The old program may still be bound; deleting it only flags it until it is unbound.
-    if (ID)
-        glDeleteProgram(ID);
-    ID = program;
-    return true;
+    return ProgramBuild::linkInto(ID, {compute}, computePath);
 }
 
 bool ComputeShader::checkCompileErrors(unsigned int object, std::string type)

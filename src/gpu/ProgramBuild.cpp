@@ -122,4 +122,26 @@ unsigned int compileStage(unsigned int stageType, const std::string& code, const
     return stage;
 }
 
+bool linkInto(unsigned int& id, std::initializer_list<unsigned int> stages, const std::string& prefix)
+{
+    unsigned int program = glCreateProgram();
+    for (unsigned int stage : stages)
+        if (stage)
+            glAttachShader(program, stage);
+    glLinkProgram(program);
+    const bool linked = checkCompileErrors(program, "PROGRAM", prefix);
+    for (unsigned int stage : stages)
+        if (stage)
+            glDeleteShader(stage);
+    if (!linked) {
+        glDeleteProgram(program);
+        return false;
+    }
+    // The old program may still be bound; deleting it only flags it until it is unbound.
+    if (id)
+        glDeleteProgram(id);
+    id = program;
+    return true;
+}
+
 } // namespace ProgramBuild

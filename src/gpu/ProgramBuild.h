@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 // What Shader and ComputeShader share: reading a stage's source and checking a build step.
@@ -18,5 +19,10 @@ bool checkCompileErrors(unsigned int object, const std::string& type, const std:
 // Compiles one stage; returns 0 after printing the log when it does not compile.
 unsigned int compileStage(unsigned int stageType, const std::string& code, const std::string& label,
                           const std::string& prefix);
+
+// Links the compiled stages (attached in the given order; zeros are skipped) and deletes them.
+// On success the new program replaces `id` (the old one is deleted) and true is returned; on
+// a link failure the log is printed after `prefix` and `id` is left as it was.
+bool linkInto(unsigned int& id, std::initializer_list<unsigned int> stages, const std::string& prefix);
 
 } // namespace ProgramBuild

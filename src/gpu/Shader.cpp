@@ -45,28 +45,7 @@ bool Shader::reload()
         }
     }
 
-    unsigned int program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    if (geometry)
-        glAttachShader(program, geometry);
-    glLinkProgram(program);
-    const bool linked = checkCompileErrors(program, "PROGRAM");
-
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    if (geometry)
-        glDeleteShader(geometry);
-    if (!linked) {
-        glDeleteProgram(program);
-        return false;
-    }
-
-    // The old program may still be bound; deleting it only flags it until it is unbound.
-    if (ID)
-        glDeleteProgram(ID);
-    ID = program;
-    return true;
+    return ProgramBuild::linkInto(ID, {vertex, fragment, geometry}, "");
 }
 
 bool Shader::checkCompileErrors(unsigned int object, std::string type)
