@@ -33,17 +33,19 @@ glm::mat4 GameObject::orientation(glm::vec3 forward, glm::vec3 facing)
 {
     if (glm::all(glm::lessThanEqual(glm::abs(facing - forward), glm::vec3(FLT_EPSILON))))
         return glm::mat4(1.0f);
-    // Rounding can push the dot product of two unit vectors just past 1, where acos gives NaN.
-    const float cosine = glm::clamp(glm::dot(facing, forward), -1.0f, 1.0f);
-    glm::vec3 axis = glm::cross(forward, facing);
-    if (glm::length(axis) < 1e-6f) {
+    const float cosine = glm::dot(facing, forward);
+    const glm::vec3 axis = glm::cross(forward, facing);
+    const float sine = glm::length(axis);
+    if (sine < 1e-6f) {
         if (cosine > 0.0f)
             return glm::mat4(1.0f);
         // Facing straight back: the cross product gives no axis, so turn half round about
         // one perpendicular to forward.
         return glm::rotate(glm::mat4(1.0f), glm::pi<float>(), perpendicularTo(forward));
     }
-    return glm::rotate(glm::mat4(1.0f), std::acos(cosine), glm::normalize(axis));
+    // The angle from both sine and cosine: acos of the dot product alone loses small angles and
+    // gives NaN where rounding pushes the dot product of two unit vectors past 1.
+    return glm::rotate(glm::mat4(1.0f), std::atan2(sine, cosine), axis / sine);
 }
 
 glm::mat4 GameObject::modelMatrix() const
