@@ -1,0 +1,196 @@
+#include "app/FileWatcher.h"
+#include "app/Window.h"
+#include "gpu/Shader.h"
+#include "render/CubeMap.h"
+#include "render/GBuffer.h"
+#include "render/Renderer.h"
+#include "render/SkyBoxGBuffer.h"
+#include "render/SSAO.h"
+#include "render/WaterGBuffer.h"
+#include "support/GlContext.h"
+#include "support/TempDir.h"
+#include "world/World.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window can be created once per process, so every test here shares one running scene,
+// built from a copy of the repository's assets (the reload test touches files).
+class Frame : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fs::copy(sourceDir() / "assets", assets->path() / "assets", fs::copy_options::recursive);
+        cwd = std::make_unique<ScopedWorkingDir>(assets->path());
+        Window::init();
+        glewExperimental = GL_TRUE;
+        ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
+        GlContext::installDebugCallback();
+        World::init();
+        testing::internal::CaptureStdout();
+        Renderer::init();
+        initOutput = testing::internal::GetCapturedStdout();
+        FileWatcher::start();
+    }
+
+    static void TearDownTestSuite()
+    {
+        FileWatcher::stop();
+        Renderer::free();
+        World::free();
+        cwd.reset();
+    }
+
+    static inline std::unique_ptr<TempDir> assets = std::make_unique<TempDir>();
+    static inline std::unique_ptr<ScopedWorkingDir> cwd;
+    static inline std::string initOutput;
+};
+
+void expectDefaultFramebufferAndWindowViewport(const char* after)
+{
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0) << "after " << after;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], Window::width) << "after " << after;
+    EXPECT_EQ(viewport[3], Window::height) << "after " << after;
+}
+
+int textureWidth(unsigned int texture)
+{
+    int width = 0;
+    glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_WIDTH, &width);
+    return width;
+}
+
+void waitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 100 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+} // namespace
+
+TEST_F(Frame, InitGreetsOnce)
+{
+    EXPECT_EQ(initOutput, "hello\n");
+}
+
+TEST_F(Frame, EveryPassReturnsToTheWindow)
+{
+    World::update(1.0f / 60.0f);
+    Renderer::render(); // settles any resize the window raised at start-up
+    const std::pair<const char*, std::function<void()>> passes[] = {
+        {"geometry", [] { Renderer::gbuffer->render(); }},
+        {"environment", [] { Renderer::gbuffer->renderEnvironment(); }},
+        {"ambient occlusion", [] { Renderer::ssao->render(); }},
+        {"water geometry", [] { Renderer::waterGBuffer->render(); }},
+        {"sky box", [] { Renderer::skyBoxGBuffer->render(); }},
+        {"point-light shadow", [] { Renderer::cubeMap->render(); }},
+        {"caustics", [] { World::renderCaustics(Renderer::gbuffer->gEnvironment); }},
+        {"whole frame", [] { Renderer::render(); }},
+    };
+    for (const auto& [name, pass] : passes) {
+        pass();
+        expectDefaultFramebufferAndWindowViewport(name);
+    }
+}
+
+TEST_F(Frame, ImageIsNeitherUniformNorNaN)
+{
+    for (int i = 0; i < 3; ++i) {
+        World::update(1.0f / 60.0f);
+        Renderer::render();
+    }
+    const int w = Window::width;
+    const int h = Window::height;
+    std::vector<float> pixels(static_cast<std::size_t>(w) * h * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, pixels.data());
+    float lowest = 1.0f, highest = 0.0f;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        ASSERT_TRUE(std::isfinite(pixels[i]) && std::isfinite(pixels[i + 1]) && std::isfinite(pixels[i + 2]));
+        const float luminance = 0.2126f * pixels[i] + 0.7152f * pixels[i + 1] + 0.0722f * pixels[i + 2];
+        lowest = std::min(lowest, luminance);
+        highest = std::max(highest, luminance);
+    }
+    // Sky, water and objects differ by far more than one step of an 8-bit channel.
+    EXPECT_GT(highest - lowest, 0.1f);
+    // The G-buffer's positions are finite wherever something was drawn.
+    std::vector<float> positions(static_cast<std::size_t>(w) * h * 4);
+    glGetTextureImage(Renderer::gbuffer->gPosition, 0, GL_RGBA, GL_FLOAT,
+                      static_cast<GLsizei>(positions.size() * sizeof(float)), positions.data());
+    for (float value : positions)
+        ASSERT_TRUE(std::isfinite(value));
+}
+
+TEST_F(Frame, MinimisedWindowDrawsNothingUntilItHasASizeAgain)
+{
+    const int width = Window::width;
+    const int height = Window::height;
+    const unsigned int before = Renderer::gbuffer->gPosition;
+    Window::width = 0;
+    Window::height = 0;
+    Renderer::resize();
+    Renderer::resize();
+    testing::internal::CaptureStdout();
+    Renderer::render();
+    Renderer::render();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(Renderer::resizeViewport); // still pending
+    EXPECT_EQ(Renderer::gbuffer->gPosition, before);
+
+    Window::width = width / 2;
+    Window::height = height / 2;
+    glViewport(0, 0, Window::width, Window::height);
+    Renderer::render();
+    EXPECT_FALSE(Renderer::resizeViewport);
+    for (unsigned int texture : {Renderer::gbuffer->gPosition, Renderer::waterGBuffer->gAlbedo,
+                                 Renderer::ssao->ssaoColorBufferBlur, Renderer::skyBoxGBuffer->colorTexture})
+        EXPECT_EQ(textureWidth(texture), width / 2);
+
+    Window::width = width;
+    Window::height = height;
+    glViewport(0, 0, width, height);
+    Renderer::resize();
+    Renderer::render();
+    EXPECT_EQ(textureWidth(Renderer::gbuffer->gPosition), width);
+}
+
+TEST_F(Frame, ASaveRebuildsItsProgramOnceAtTheNextFrame)
+{
+    const unsigned int mainProgram = Renderer::mainShader->ID;
+    const auto later = fs::file_time_type::clock::now() + std::chrono::seconds(10);
+    for (const char* path : {"assets/shaders/main.frag", "assets/shaders/gbuffer.frag",
+                             "assets/shaders/water/gbuffer-water.frag", "assets/shaders/cubeShadow.geom",
+                             "assets/shaders/ssao.vert"})
+        fs::last_write_time(path, later);
+    waitFor([] {
+        return Renderer::reloadShader && Renderer::gbuffer->shaderChanged && Renderer::waterGBuffer->shaderChanged &&
+               Renderer::cubeMap->shaderChanged && Renderer::ssao->shaderChanged;
+    });
+    ASSERT_TRUE(Renderer::reloadShader) << "the watcher did not see the saves";
+    const unsigned int ssaoProgram = Renderer::ssao->shader->ID;
+
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i)
+        Renderer::render();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "reload skinning/main shaders\nReload GBuffer Shader\nReload GBuffer Shader\nReload ShadowMap Shader\n");
+    EXPECT_NE(Renderer::mainShader->ID, mainProgram);
+    EXPECT_NE(Renderer::ssao->shader->ID, ssaoProgram);
+    EXPECT_FALSE(Renderer::ssao->shaderChanged);
+}
