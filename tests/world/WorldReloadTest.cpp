@@ -1,0 +1,246 @@
+#include "model/DirLight.h"
+#include "model/GameObject.h"
+#include "support/TempDir.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+const char* const defaultSwarmFile = "1 // collision_radius\n3 // view_radius\n12 // center_radius\n"
+                                     "5 // predator_radius\n0.7 // collision_influence\n"
+                                     "0.15 // velocity_influence\n0.15 // position_influence\n"
+                                     "2 // center_influence\n0.3 // predator_influence\n5 // acceleration\n"
+                                     "5 // max_speed\n50 // swarm_size\n";
+
+std::string echo(const char* values)
+{
+    return std::string("----------------\nReload World\n") + values + "----------------\n";
+}
+
+const char* const defaultEcho = "collision_radius 1\nview_radius 3\ncenter_radius 12\ncollision_influence 0.7\n"
+                                "velocity_influence 0.15\nposition_influence 0.15\ncenter_influence 2\n"
+                                "acceleration 5\nmax_speed 5\nswarm_size 50\n";
+
+// The world's logic with models that hold nothing: objects are placed and steered without GL.
+class WorldReload : public testing::Test {
+protected:
+    TempDir dir;
+    ScopedWorkingDir cwd{dir.path()};
+
+    void SetUp() override
+    {
+        World::animatedModelMap = {{"whiteshark", nullptr}, {"fish", nullptr}};
+        World::staticModelMap = {{"ground", nullptr}, {"crate", nullptr}, {"sphere", nullptr}};
+        World::parameters = SwarmParameters{};
+        World::random = Random();
+        World::worldTime = 0.0f;
+        World::reload_world = false;
+    }
+    void TearDown() override
+    {
+        World::clear();
+        World::animatedModelMap.clear();
+        World::staticModelMap.clear();
+    }
+
+    std::string reloadWith(const std::string& swarmFile)
+    {
+        dir.write("assets/swarm.txt", swarmFile);
+        testing::internal::CaptureStdout();
+        World::reload();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    static std::vector<glm::vec3> fishPositions()
+    {
+        std::vector<glm::vec3> positions;
+        for (const GameObject* fish : World::swarm)
+            positions.push_back(fish->position);
+        return positions;
+    }
+};
+
+} // namespace
+
+TEST(ReadNum, ReadsANumberAndSkipsItsComment)
+{
+    std::istringstream in("0.7 // collision_influence\n-3 ## name\n12\n");
+    float value = 42.0f;
+    ASSERT_TRUE(read_num(in, value));
+    EXPECT_FLOAT_EQ(0.7f, value);
+    ASSERT_TRUE(read_num(in, value));
+    EXPECT_FLOAT_EQ(-3.0f, value);
+    // A last entry without its comment still counts; then the file has ended.
+    ASSERT_TRUE(read_num(in, value));
+    EXPECT_FLOAT_EQ(12.0f, value);
+    EXPECT_FALSE(read_num(in, value));
+    EXPECT_TRUE(in.eof());
+    EXPECT_FLOAT_EQ(12.0f, value) << "a failed read must leave the value alone";
+
+    std::istringstream notANumber("abc // name\n");
+    EXPECT_FALSE(read_num(notANumber, value));
+    EXPECT_FALSE(notANumber.eof());
+    EXPECT_FLOAT_EQ(12.0f, value);
+}
+
+TEST_F(WorldReload, EchoesTheParametersAndBuildsTheScene)
+{
+    EXPECT_EQ(echo(defaultEcho), reloadWith(defaultSwarmFile));
+
+    ASSERT_EQ(1u, World::predators.size());
+    const GameObject* shark = World::predators[0];
+    EXPECT_EQ(glm::vec3(0.0f, -8.0f, 0.0f), shark->position);
+    EXPECT_EQ(glm::vec3(1.0f, 0.0f, 1.0f), shark->velocity);
+    EXPECT_FLOAT_EQ(0.4f, shark->scale);
+    EXPECT_TRUE(shark->animated);
+
+    ASSERT_EQ(50u, World::swarm.size());
+    for (const GameObject* fish : World::swarm) {
+        EXPECT_FALSE(fish->animated);
+        EXPECT_FLOAT_EQ(0.2f, fish->scale);
+        EXPECT_EQ(glm::vec3(0.0f), fish->velocity);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(fish->position[axis], -2.5f);
+            EXPECT_LE(fish->position[axis], 2.5f);
+        }
+    }
+    EXPECT_EQ(51u, World::animatedObjects.size());
+    ASSERT_EQ(1u, World::staticObjects.size());
+    EXPECT_EQ(glm::vec3(0.0f, -14.033334f, 0.0f), World::staticObjects[0]->position);
+    EXPECT_FLOAT_EQ(0.9666666f, World::staticObjects[0]->scale);
+}
+
+TEST_F(WorldReload, ReloadReplacesEveryObjectAndContinuesTheSequence)
+{
+    reloadWith(defaultSwarmFile);
+    const std::vector<glm::vec3> first = fishPositions();
+    // Mark what exists now; nothing marked may be left after the next reload.
+    for (GameObject* object : World::animatedObjects)
+        object->animationTime = 99.0f;
+    World::staticObjects[0]->animationTime = 99.0f;
+
+    const std::string edited = "0.5 // aa\n2 // bb\n10 // cc\n4 // dd\n1 // ee\n0.1 // ff\n0.2 // gg\n3 // hh\n"
+                               "0.4 // ii\n6 // jj\n7 // kk\n20.9 // ll\n";
+    EXPECT_EQ(echo("collision_radius 0.5\nview_radius 2\ncenter_radius 10\ncollision_influence 1\n"
+                   "velocity_influence 0.1\nposition_influence 0.2\ncenter_influence 3\nacceleration 6\n"
+                   "max_speed 7\nswarm_size 20\n"),
+              reloadWith(edited));
+    EXPECT_FLOAT_EQ(4.0f, World::parameters.predator_radius);
+    EXPECT_FLOAT_EQ(0.4f, World::parameters.predator_influence);
+    EXPECT_EQ(1u, World::predators.size());
+    EXPECT_EQ(20u, World::swarm.size());
+    EXPECT_EQ(21u, World::animatedObjects.size());
+    EXPECT_EQ(1u, World::staticObjects.size());
+    for (const auto* list : {&World::animatedObjects, &World::staticObjects})
+        for (const GameObject* object : *list)
+            EXPECT_EQ(0.0f, object->animationTime);
+
+    // The generator continues: the new fish are not the first 20 of before ...
+    const std::vector<glm::vec3> second = fishPositions();
+    EXPECT_NE(std::vector<glm::vec3>(first.begin(), first.begin() + 20), second);
+    // ... but a fresh run places them exactly as the first run did.
+    World::random = Random();
+    reloadWith(defaultSwarmFile);
+    EXPECT_EQ(first, fishPositions());
+}
+
+TEST_F(WorldReload, UnreadableEntriesKeepTheirPreviousValues)
+{
+    struct Case {
+        const char* name;
+        const char* file; // nullptr: no file at all
+        const char* message;
+        float max_speed;
+        int swarm_size;
+    };
+    const Case cases[] = {
+        {"missing file", nullptr, "assets/swarm.txt: cannot be opened; keeping the previous swarm parameters\n", 9,
+         3},
+        {"malformed entry",
+         "2 // aa\n2 // bb\n2 // cc\n2 // dd\n2 // ee\n2 // ff\nfast // position_influence\n2 // hh\n2 // ii\n2 // jj\n"
+         "2 // kk\n2 // ll\n",
+         "assets/swarm.txt: entry 7 (position_influence) is not a number; keeping 0.15 and the values of entries "
+         "8 to 12\n",
+         9, 3},
+        {"short file", "2 // aa\n2 // bb\n2 // cc\n2 // dd\n2 // ee\n2 // ff\n2 // gg\n2 // hh\n2 // ii\n2 // jj\n2 // kk\n",
+         "assets/swarm.txt: ends before entry 12 (swarm_size); keeping 3\n", 2, 3},
+        {"absurd swarm size", "2 // aa\n2 // bb\n2 // cc\n2 // dd\n2 // ee\n2 // ff\n2 // gg\n2 // hh\n2 // ii\n2 // jj\n"
+         "2 // kk\n1e30 // ll\n", "assets/swarm.txt: entry 12 (swarm_size) is out of range; keeping 3\n", 2, 3},
+        {"no fish", "2 // aa\n2 // bb\n2 // cc\n2 // dd\n2 // ee\n2 // ff\n2 // gg\n2 // hh\n2 // ii\n2 // jj\n2 // kk\n"
+         "-4 // ll\n", "", 2, -4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World::parameters = SwarmParameters{};
+        World::parameters.max_speed = 9.0f;
+        World::parameters.swarm_size = 3;
+        std::filesystem::remove(dir.path() / "assets/swarm.txt");
+        if (c.file)
+            dir.write("assets/swarm.txt", c.file);
+        testing::internal::CaptureStdout();
+        World::reload();
+        const std::string out = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(c.message, out.substr(0, out.find("----------------")));
+        // One message line at most, then the echo block of 13 lines.
+        const long lines = std::count(out.begin(), out.end(), '\n');
+        EXPECT_EQ((c.message[0] ? 1 : 0) + 13, lines) << out;
+        EXPECT_FLOAT_EQ(c.max_speed, World::parameters.max_speed);
+        EXPECT_EQ(c.swarm_size, World::parameters.swarm_size);
+        EXPECT_EQ(std::max(0, c.swarm_size), static_cast<int>(World::swarm.size()));
+        EXPECT_EQ(1u, World::predators.size());
+        EXPECT_EQ(1u, World::staticObjects.size());
+    }
+}
+
+TEST_F(WorldReload, UnknownModelKeyPrintsOneLineAndAddsNothing)
+{
+    reloadWith(defaultSwarmFile);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(nullptr, World::addGameObject("kraken", true, glm::vec3(0.0f), 1.0f));
+    EXPECT_EQ("Model name: 'kraken' not found!\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(51u, World::animatedObjects.size());
+    EXPECT_EQ(1u, World::staticObjects.size());
+
+    World::clear();
+    for (const auto* list : {&World::animatedObjects, &World::staticObjects, &World::swarm, &World::predators})
+        EXPECT_TRUE(list->empty());
+    EXPECT_EQ(5u, World::animatedModelMap.size() + World::staticModelMap.size());
+}
+
+TEST_F(WorldReload, UpdateAppliesARaisedReloadOnceThenMovesTheAnimatedObjects)
+{
+    reloadWith(defaultSwarmFile);
+    const glm::vec3 groundBefore = World::staticObjects[0]->position;
+    World::reload_world = true;
+    testing::internal::CaptureStdout();
+    World::update(0.5f);
+    World::update(0.5f);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(echo(defaultEcho), out) << "exactly one echo block";
+    EXPECT_FALSE(World::reload_world);
+    EXPECT_FLOAT_EQ(1.0f, World::getTime());
+
+    EXPECT_EQ(groundBefore, World::staticObjects[0]->position);
+    for (const GameObject* object : World::animatedObjects)
+        EXPECT_FLOAT_EQ(1.0f, object->animationTime);
+    // The shark has moved by both frames' velocities from its start.
+    EXPECT_NE(glm::vec3(0.0f, -8.0f, 0.0f), World::predators[0]->position);
+}
+
+TEST(WorldLight, LightSpaceMatrixPutsTheOriginOnePastTheNearPlane)
+{
+    DirLight light(glm::vec3(0.01f, -1.0f, 0.0f), glm::vec3(0.2f), glm::vec3(0.5f), glm::vec3(1.0f));
+    World::light = &light;
+    const glm::vec4 clip = World::getLightSpaceMatrix() * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    World::light = nullptr;
+    EXPECT_FLOAT_EQ(1.0f, clip.w);
+    // The eye is 2.0001 from the origin (the light leans by 0.01), so the depth is -26.9998 / 29.
+    EXPECT_NEAR(-27.0f / 29.0f, clip.z, 1e-5f);
+    EXPECT_NEAR(0.0f, clip.x, 1e-6f);
+    EXPECT_NEAR(0.0f, clip.y, 1e-6f);
+}
