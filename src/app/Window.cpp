@@ -2,6 +2,7 @@
 
 #include "camera/Camera.h"
 #include "gpu/Shader.h"
+#include "render/Renderer.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -96,6 +97,8 @@ void framebufferSizeCallback(GLFWwindow*, int w, int h)
     if (w > 0 && h > 0)
         aspect = static_cast<float>(w) / static_cast<float>(h);
     glViewport(0, 0, w, h);
+    // Only a flag: the targets are rebuilt on the main thread at the start of the next frame.
+    Renderer::resize();
 }
 
 } // namespace

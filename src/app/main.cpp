@@ -1,6 +1,8 @@
 #include "app/FileWatcher.h"
 #include "app/LoopingSound.h"
 #include "app/Window.h"
+#include "render/Renderer.h"
+#include "world/World.h"
 
 #include <GL/glew.h>
 
@@ -34,12 +36,6 @@ bool loadGlFunctions()
     return false;
 }
 
-void clearFrame()
-{
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
 int run()
 {
     printWorkingDirectory();
@@ -47,20 +43,25 @@ int run()
     if (!loadGlFunctions())
         return -2;
     FileWatcher::start();
+    World::init();
+    Renderer::init();
     Clock::time_point previous = Clock::now();
     Window::setFullscreen(true);
     LoopingSound::play("assets/Sombrivale.wav");
 
     while (!Window::shouldClose()) {
         const Clock::time_point now = Clock::now();
-        [[maybe_unused]] const float frameTime = secondsBetween(previous, now);
+        World::update(secondsBetween(previous, now));
         Window::processInput();
-        clearFrame();
+        Renderer::render();
         Window::swapBuffers();
         previous = now;
     }
 
+    // The watcher goes first, so that no callback runs on an object the next two steps delete.
     FileWatcher::stop();
+    World::free();
+    Renderer::free();
     return 0;
 }
 
