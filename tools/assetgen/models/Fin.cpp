@@ -35,7 +35,8 @@ MeshData Fin::build(const FinShape& shape, int spanSteps, int chordSteps)
                 const float c = static_cast<float>(k) / static_cast<float>(chordSteps);
                 const float halfThickness = 0.5f * shape.thickness * tipTaper * chordProfile(c);
                 const glm::vec3 p = centrePoint(shape, t, c) + side * (facing * halfThickness);
-                mesh.addVertex(p, shape.uvOrigin + glm::vec2(c, t) * shape.uvSize);
+                const glm::vec2 origin = facing > 0.0f ? shape.uvOrigin : shape.uvOriginBack;
+                mesh.addVertex(p, origin + glm::vec2(c, t) * shape.uvSize);
             }
         }
         for (int i = 0; i < spanSteps; ++i) {

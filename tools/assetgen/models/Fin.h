@@ -20,6 +20,9 @@ struct FinShape {
     float thickness = 0.1f;  // at the root, at a third of the chord
     glm::vec2 uvOrigin{0.0f}; // texture rectangle: u runs along the chord, v along the span
     glm::vec2 uvSize{1.0f};
+    // Where the face opposite cross(span, chord) takes its texture from: the underside of a
+    // pectoral fin can be paler than its top.
+    glm::vec2 uvOriginBack{0.0f};
 };
 
 class Fin {

@@ -25,6 +25,7 @@ FinShape fishFin(glm::vec3 root, glm::vec3 spanDirection, float span, float root
     shape.sweep = sweep;
     shape.thickness = 0.06f;
     shape.uvOrigin = glm::vec2(Fish::kFinU + 0.02f, 0.02f);
+    shape.uvOriginBack = shape.uvOrigin;
     shape.uvSize = glm::vec2(1.0f - Fish::kFinU - 0.04f, 0.96f);
     return shape;
 }
@@ -38,7 +39,7 @@ Fish::Fish()
         {1.75f, 0.0f, 0.0f, -0.05f, 1.0f},  {1.5f, 0.2f, 0.3f, -0.03f, 1.0f},  {1.05f, 0.34f, 0.56f, 0.0f, 0.9f},
         {0.45f, 0.4f, 0.68f, 0.02f, 0.9f},  {-0.2f, 0.36f, 0.6f, 0.02f, 0.9f}, {-0.75f, 0.24f, 0.4f, 0.0f, 0.9f},
         {-1.1f, 0.12f, 0.2f, 0.0f, 1.0f},   {-1.3f, 0.08f, 0.13f, 0.0f, 1.0f}};
-    MeshData fish = Loft::build(sections, 10, 0.0f, kFinU);
+    MeshData fish = Loft::build(sections, 12, 0.0f, kFinU);
     FinShape upperTail = fishFin({0.0f, 0.02f, -1.2f}, {0.0f, 1.0f, -0.9f}, 0.8f, 0.45f, 0.08f, 0.25f);
     FinShape lowerTail = fishFin({0.0f, -0.02f, -1.2f}, {0.0f, -1.0f, -0.9f}, 0.8f, 0.45f, 0.08f, 0.25f);
     FinShape dorsal = fishFin({0.0f, 0.55f, 0.7f}, {0.0f, 1.0f, -0.5f}, 0.45f, 1.0f, 0.15f, 0.35f);
@@ -94,14 +95,9 @@ void Fish::write(const std::filesystem::path& directory) const
     doc["scene"] = 0;
     doc["scenes"] = GltfWriter::Json::array({GltfWriter::Json{{"name", "LowFish"}, {"nodes", {0}}}});
     doc["nodes"] = GltfWriter::Json::array({GltfWriter::Json{{"name", "LowFish"}, {"mesh", 0}}});
-    GltfWriter::Json attributes{{"POSITION", writer.addVec3(mesh_.positions, true)},
-                                {"NORMAL", writer.addVec3(mesh_.normals, false)},
-                                {"TEXCOORD_0", writer.addVec2(mesh_.uvs)}};
-    writer.addMesh("LowFish", attributes, writer.addIndices(mesh_.indices));
+    writer.addMesh("LowFish", writer.addMeshAttributes(mesh_), writer.addIndices(mesh_.indices));
     writer.addTexturedMaterial("FishScales", "lowfish_diffuse.png", 0.5f);
     writer.write(directory, "lowfish");
 
-    Image texture(256, 256);
-    texture.fill(colour);
-    texture.writePng(directory / "lowfish_diffuse.png");
+    Image::painted(256, 256, colour).writePng(directory / "lowfish_diffuse.png");
 }

@@ -105,6 +105,13 @@ int GltfWriter::addMatrices(const std::vector<glm::mat4>& values)
     return addAccessor(values.data(), values.size() * sizeof(glm::mat4), kFloat, values.size(), "MAT4", 0, nullptr);
 }
 
+GltfWriter::Json GltfWriter::addMeshAttributes(const MeshData& mesh)
+{
+    return Json{{"POSITION", addVec3(mesh.positions, true)},
+                {"NORMAL", addVec3(mesh.normals, false)},
+                {"TEXCOORD_0", addVec2(mesh.uvs)}};
+}
+
 void GltfWriter::addMesh(const std::string& name, const Json& attributes, int indicesAccessor)
 {
     const Json primitive{{"attributes", attributes}, {"indices", indicesAccessor}, {"material", 0}, {"mode", 4}};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MeshData.h"
+
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
@@ -28,6 +30,10 @@ public:
     int addIndices(const std::vector<std::uint32_t>& values);
     int addJoints(const std::vector<std::array<std::uint16_t, 4>>& values);
     int addMatrices(const std::vector<glm::mat4>& values);
+
+    // Writes the mesh's positions (with bounds), normals and texture coordinates and returns the
+    // primitive's attribute table; the caller may add more attributes to it.
+    Json addMeshAttributes(const MeshData& mesh);
 
     // Adds the model's one mesh (one triangle primitive using material 0) with the given attribute accessors.
     void addMesh(const std::string& name, const Json& attributes, int indicesAccessor);

@@ -24,6 +24,13 @@ void Image::fill(const std::function<glm::vec3(float u, float v)>& colour)
     }
 }
 
+Image Image::painted(int width, int height, const std::function<glm::vec3(float u, float v)>& colour)
+{
+    Image image(width, height);
+    image.fill(colour);
+    return image;
+}
+
 Image Image::normalMap(int size, const std::function<float(float u, float v)>& height)
 {
     std::vector<float> heights(static_cast<std::size_t>(size * size));

@@ -16,6 +16,9 @@ public:
     // row 0 first in the file: the texture-coordinate convention of glTF. Colours are clamped to [0, 1].
     void fill(const std::function<glm::vec3(float u, float v)>& colour);
 
+    // A new image filled from the colour function.
+    static Image painted(int width, int height, const std::function<glm::vec3(float u, float v)>& colour);
+
     // A tangent-space normal map of a height field of period 1 in u and v (heights in texture
     // units: 1 = the texture's width). Slopes use wrapped neighbours, so the map tiles.
     static Image normalMap(int size, const std::function<float(float u, float v)>& height);

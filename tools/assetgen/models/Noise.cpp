@@ -1,5 +1,6 @@
 #include "Noise.h"
 
+#include <algorithm>
 #include <cmath>
 
 float Noise::hash(std::int32_t x, std::int32_t y, std::uint32_t seed)
@@ -33,6 +34,12 @@ float Noise::periodic(float u, float v, int cells, std::uint32_t seed)
     const float top = hash(x0, y0, seed) + (hash(x1, y0, seed) - hash(x0, y0, seed)) * tx;
     const float bottom = hash(x0, y1, seed) + (hash(x1, y1, seed) - hash(x0, y1, seed)) * tx;
     return top + (bottom - top) * ty;
+}
+
+float Noise::smoothstep(float edge0, float edge1, float x)
+{
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
 }
 
 float Noise::fractal(float u, float v, int cells, int octaves, std::uint32_t seed)

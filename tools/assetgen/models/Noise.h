@@ -17,4 +17,7 @@ public:
     // Sum of `octaves` layers, each with twice the cells and half the weight of the one before;
     // normalised to [0, 1) and still of period 1.
     static float fractal(float u, float v, int cells, int octaves, std::uint32_t seed);
+
+    // Hermite step from 0 at edge0 to 1 at edge1, as in GLSL; the colour functions use it for soft borders.
+    static float smoothstep(float edge0, float edge1, float x);
 };

@@ -11,11 +11,6 @@ namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
-float smoothstep(float edge0, float edge1, float x)
-{
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 } // namespace
 
@@ -137,7 +132,7 @@ glm::vec3 Props::sandColour(float u, float v)
     const float patches = Noise::fractal(u, v, 6, 3, 31u);
     const float speckle = Noise::periodic(u, v, 256, 37u);
     // Soft patches only: strong ones would show the tile's repeat across the floor.
-    glm::vec3 c = glm::mix(deep, pale, 0.55f + 0.45f * smoothstep(0.2f, 0.8f, patches));
+    glm::vec3 c = glm::mix(deep, pale, 0.55f + 0.45f * Noise::smoothstep(0.2f, 0.8f, patches));
     c *= 0.94f + 0.1f * speckle + 8.0f * sandHeight(u, v);
     return c;
 }
@@ -146,25 +141,21 @@ glm::vec3 Props::sphereColour(float u, float v)
 {
     // Pale stone with soft veins; u wraps around the sphere, so the noise has period 1 in u.
     const float vein = std::abs(std::sin(kTwoPi * (2.0f * u + 3.0f * Noise::fractal(u, v, 4, 4, 41u))));
-    return glm::mix(glm::vec3(0.55f, 0.57f, 0.6f), glm::vec3(0.88f, 0.88f, 0.86f), smoothstep(0.05f, 0.4f, vein));
+    return glm::mix(glm::vec3(0.55f, 0.57f, 0.6f), glm::vec3(0.88f, 0.88f, 0.86f), Noise::smoothstep(0.05f, 0.4f, vein));
 }
 
 void Props::writeCrate(const std::filesystem::path& directory)
 {
     ObjMaterial material{"CrateWood", glm::vec3(1.0f), glm::vec3(0.15f), 12.0f, "crate_diffuse.png", ""};
     ObjWriter::write(directory, "Crate1", crateMesh(), material);
-    Image texture(512, 512);
-    texture.fill(crateColour);
-    texture.writePng(directory / "crate_diffuse.png");
+    Image::painted(512, 512, crateColour).writePng(directory / "crate_diffuse.png");
 }
 
 void Props::writeFloor(const std::filesystem::path& directory)
 {
     ObjMaterial material{"Sand", glm::vec3(1.0f), glm::vec3(0.1f), 8.0f, "floor_diffuse.png", "floor_normal.png"};
     ObjWriter::write(directory, "floor", floorMesh(), material);
-    Image texture(512, 512);
-    texture.fill(sandColour);
-    texture.writePng(directory / "floor_diffuse.png");
+    Image::painted(512, 512, sandColour).writePng(directory / "floor_diffuse.png");
     Image::normalMap(512, sandHeight).writePng(directory / "floor_normal.png");
 }
 
@@ -172,7 +163,5 @@ void Props::writeSphere(const std::filesystem::path& directory)
 {
     ObjMaterial material{"Stone", glm::vec3(1.0f), glm::vec3(0.4f), 32.0f, "sphere_diffuse.png", ""};
     ObjWriter::write(directory, "sphere", sphereMesh(32, 16), material);
-    Image texture(256, 256);
-    texture.fill(sphereColour);
-    texture.writePng(directory / "sphere_diffuse.png");
+    Image::painted(256, 256, sphereColour).writePng(directory / "sphere_diffuse.png");
 }

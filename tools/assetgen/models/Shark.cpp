@@ -51,16 +51,12 @@ FinShape finShape(glm::vec3 root, glm::vec3 spanDirection, float span, float roo
     shape.tipChord = tipChord;
     shape.sweep = sweep;
     shape.thickness = thickness;
-    shape.uvOrigin = glm::vec2(Shark::kFinU + 0.01f, 0.0f);
-    shape.uvSize = glm::vec2(1.0f - Shark::kFinU - 0.02f, 1.0f);
+    shape.uvOrigin = glm::vec2(Shark::kFinTopU, 0.0f);
+    shape.uvOriginBack = shape.uvOrigin;
+    shape.uvSize = glm::vec2(Shark::kFinUnderU - Shark::kFinTopU - 0.01f, 1.0f);
     return shape;
 }
 
-float smoothstep(float edge0, float edge1, float x)
-{
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 } // namespace
 
@@ -106,6 +102,9 @@ void Shark::addFins()
         FinShape pectoral = finShape({side * 0.55f, -0.55f, 2.6f}, {side * 1.0f, -0.55f, -0.3f}, 2.5f, 1.6f, 0.22f,
                                      1.3f, 0.14f);
         pectoral.chordDirection = glm::normalize(glm::vec3(side * 0.1f, -0.05f, -1.0f));
+        // The blade's own front face points up on one side of the body and down on the other.
+        const bool frontFacesUp = glm::cross(pectoral.spanDirection, pectoral.chordDirection).y > 0.0f;
+        (frontFacesUp ? pectoral.uvOriginBack : pectoral.uvOrigin).x = kFinUnderU;
         addJointPart(Fin::build(pectoral, 8, 5), joint);
         FinShape pelvic = finShape({side * 0.25f, bellyAt(-2.2f) + 0.08f, -2.2f}, {side * 0.6f, -0.8f, -0.4f}, 0.6f, 0.6f, 0.1f, 0.3f,
                                    0.07f);
@@ -139,16 +138,17 @@ glm::vec3 Shark::colour(float u, float v)
     const float mottle = Noise::fractal(u, v, 16, 4, 7u);
     if (u >= kFinU) {
         // Fins: u across the chord, v from root to tip; the tips are darker.
-        const float tip = smoothstep(0.65f, 1.0f, v);
-        return glm::mix(flank, back * 0.6f, tip) * (0.9f + 0.2f * mottle);
+        const float tip = Noise::smoothstep(0.65f, 1.0f, v);
+        const glm::vec3 face = u >= kFinUnderU ? belly * 0.95f : flank;
+        return glm::mix(face, back * 0.6f, tip) * (0.9f + 0.2f * mottle);
     }
     const float along = u / kFinU; // 0 at the snout, 1 at the tail
     const float phi = 2.0f * std::numbers::pi_v<float> * v;
     const float up = std::cos(phi);
     // The border between the dark back and the white belly wavers along the flank.
     const float border = -0.2f + 0.12f * std::sin(along * 19.0f) + 0.15f * (Noise::fractal(along, v, 8, 3, 3u) - 0.5f);
-    const float dark = smoothstep(border - 0.05f, border + 0.05f, up);
-    glm::vec3 c = glm::mix(belly, glm::mix(flank, back, smoothstep(0.3f, 1.0f, up)), dark);
+    const float dark = Noise::smoothstep(border - 0.05f, border + 0.05f, up);
+    glm::vec3 c = glm::mix(belly, glm::mix(flank, back, Noise::smoothstep(0.3f, 1.0f, up)), dark);
     c *= 0.92f + 0.16f * mottle;
 
     const float sideAngle = std::abs(std::remainder(phi, 2.0f * std::numbers::pi_v<float>)); // 0 top, pi belly
@@ -165,8 +165,8 @@ glm::vec3 Shark::colour(float u, float v)
     }
     // The mouth: a dark line curving under the snout.
     const float mouthZ = 0.7f + 0.35f * std::pow(std::abs(sideAngle - std::numbers::pi_v<float>), 2.0f);
-    if (sideAngle > 2.0f && std::abs(lengthUnits - mouthZ) < 0.04f)
-        c = glm::vec3(0.25f, 0.2f, 0.22f);
+    if (sideAngle > 2.0f && std::abs(lengthUnits - mouthZ) < 0.03f)
+        c = glm::vec3(0.45f, 0.4f, 0.42f);
     return c;
 }
 
@@ -187,16 +187,12 @@ void Shark::write(const std::filesystem::path& directory) const
         joints.push_back(w.joints);
         weights.push_back(w.weights);
     }
-    GltfWriter::Json attributes{{"POSITION", writer.addVec3(mesh_.positions, true)},
-                                {"NORMAL", writer.addVec3(mesh_.normals, false)},
-                                {"TEXCOORD_0", writer.addVec2(mesh_.uvs)},
-                                {"JOINTS_0", writer.addJoints(joints)},
-                                {"WEIGHTS_0", writer.addVec4(weights)}};
+    GltfWriter::Json attributes = writer.addMeshAttributes(mesh_);
+    attributes["JOINTS_0"] = writer.addJoints(joints);
+    attributes["WEIGHTS_0"] = writer.addVec4(weights);
     writer.addMesh("SharkBody", attributes, writer.addIndices(mesh_.indices));
     writer.addTexturedMaterial("SharkSkin", "WhiteShark_diffuse.png", 0.6f);
     writer.write(directory, "WhiteShark");
 
-    Image texture(1024, 512);
-    texture.fill(colour);
-    texture.writePng(directory / "WhiteShark_diffuse.png");
+    Image::painted(1024, 512, colour).writePng(directory / "WhiteShark_diffuse.png");
 }

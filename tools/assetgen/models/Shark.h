@@ -24,6 +24,8 @@ public:
     // kFinU, the fins use the strip beyond it.
     static glm::vec3 colour(float u, float v);
     static constexpr float kFinU = 0.8f;
+    static constexpr float kFinTopU = 0.81f;   // dark fin faces
+    static constexpr float kFinUnderU = 0.905f; // pale undersides of the pectoral fins
 
 private:
     void addBody();
