@@ -95,7 +95,9 @@ void Fish::write(const std::filesystem::path& directory) const
     doc["scene"] = 0;
     doc["scenes"] = GltfWriter::Json::array({GltfWriter::Json{{"name", "LowFish"}, {"nodes", {0}}}});
     doc["nodes"] = GltfWriter::Json::array({GltfWriter::Json{{"name", "LowFish"}, {"mesh", 0}}});
-    writer.addMesh("LowFish", writer.addMeshAttributes(mesh_), writer.addIndices(mesh_.indices));
+    // Separate statements: the accessors' order in the file must not depend on argument evaluation order.
+    const GltfWriter::Json attributes = writer.addMeshAttributes(mesh_);
+    writer.addMesh("LowFish", attributes, writer.addIndices(mesh_.indices));
     writer.addTexturedMaterial("FishScales", "lowfish_diffuse.png", 0.5f);
     writer.write(directory, "lowfish");
 
