@@ -10,11 +10,6 @@
 
 namespace {
 
-const char* positionOnly = R"(#version 450 core
-layout(location = 0) in vec3 aPos;
-void main() { gl_Position = vec4(aPos, 1.0); }
-)";
-
 // Samples every sampler so that none is optimised away.
 const char* manySamplers = R"(#version 450 core
 out vec4 color;
@@ -121,7 +116,7 @@ TEST(Mesh, NamesSamplersPerFamilyOnConsecutiveUnits)
 {
     GlContext::hidden();
     TempDir dir;
-    auto shader = ModelFixtures::program(dir, positionOnly, manySamplers);
+    auto shader = ModelFixtures::program(dir, ModelFixtures::positionOnlyVertex, manySamplers);
     std::vector<Texture> textures;
     for (int i = 0; i < 10; ++i)
         textures.push_back({onePixelTexture(), "texture_diffuse", "d" + std::to_string(i)});
@@ -159,7 +154,7 @@ TEST(Mesh, WithoutTexturesLeavesUnitsAndCopiesShareTheGlObjects)
 {
     GlContext::hidden();
     TempDir dir;
-    auto shader = ModelFixtures::program(dir, positionOnly, manySamplers);
+    auto shader = ModelFixtures::program(dir, ModelFixtures::positionOnlyVertex, manySamplers);
     Mesh mesh(coveringTriangle(), {0, 1, 2}, {});
     const GLuint earlier = onePixelTexture();
     glActiveTexture(GL_TEXTURE7);

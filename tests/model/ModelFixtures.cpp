@@ -126,6 +126,11 @@ void writePng(const TempDir& dir, const std::string& name, int width, int height
     stbi_write_png(file.c_str(), width, height, channels, pixels.data(), width * channels);
 }
 
+const char* const positionOnlyVertex = R"(#version 450 core
+layout(location = 0) in vec3 aPos;
+void main() { gl_Position = vec4(aPos, 1.0); }
+)";
+
 std::unique_ptr<Shader> program(const TempDir& dir, const std::string& vertex, const std::string& fragment)
 {
     dir.write("fixture.vert", vertex);

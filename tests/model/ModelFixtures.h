@@ -22,6 +22,9 @@ std::string writeTwoBoneGltf(const TempDir& dir, const std::string& name = "twob
 void writePng(const TempDir& dir, const std::string& name, int width, int height, int channels,
               const std::vector<unsigned char>& pixels);
 
+// A vertex program that passes location 0 through as the clip-space position.
+extern const char* const positionOnlyVertex;
+
 // Builds a program from the two sources (written to `dir` as fixture.vert and fixture.frag).
 // Needs a current GL context.
 std::unique_ptr<Shader> program(const TempDir& dir, const std::string& vertex, const std::string& fragment);

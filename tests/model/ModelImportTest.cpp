@@ -25,11 +25,6 @@ void writeTwoMaterialObj(const TempDir& dir, const std::string& folder)
     ModelFixtures::writePng(dir, folder + "/spec.png", 1, 1, 1, {90});
 }
 
-const char* positionOnly = R"(#version 450 core
-layout(location = 0) in vec3 aPos;
-void main() { gl_Position = vec4(aPos, 1.0); }
-)";
-
 const char* diffuseAndSpecular = R"(#version 450 core
 out vec4 color;
 uniform sampler2D texture_diffuse1, texture_specular1;
@@ -65,7 +60,7 @@ TEST(ModelImport, SharedImageLoadsOnceAndKeepsItsFirstFamily)
     EXPECT_EQ(b[1].id, shared.id);
     EXPECT_EQ(b[1].type, "texture_diffuse");
 
-    auto shader = ModelFixtures::program(dir, positionOnly, diffuseAndSpecular);
+    auto shader = ModelFixtures::program(dir, ModelFixtures::positionOnlyVertex, diffuseAndSpecular);
     shader->use();
     model.draw(*shader);
     GLint diffuseUnit = -1, specularUnit = -1;
