@@ -22,35 +22,17 @@ GBuffer::GBuffer()
 
 GBuffer::~GBuffer()
 {
-    const unsigned int textures[] = {gPosition, gNormal, gAlbedo, gEnvironment};
-    const unsigned int renderbuffers[] = {rboDepth, envDepth};
-    const unsigned int framebuffers[] = {fbo, envFBO};
-    glDeleteTextures(4, textures);
-    glDeleteRenderbuffers(2, renderbuffers);
-    glDeleteFramebuffers(2, framebuffers);
+    RenderTarget::deleteGeometryTarget(fbo, gPosition, gNormal, gAlbedo, rboDepth);
+    glDeleteFramebuffers(1, &envFBO);
+    glDeleteTextures(1, &gEnvironment);
+    glDeleteRenderbuffers(1, &envDepth);
     RenderTarget::deleteShader(shader);
     RenderTarget::deleteShader(envShader);
 }
 
 void GBuffer::resize()
 {
-    // Deleting name 0 is ignored, so the first call needs no special case.
-    glDeleteFramebuffers(1, &fbo);
-    const unsigned int textures[] = {gPosition, gNormal, gAlbedo};
-    glDeleteTextures(3, textures);
-    glDeleteRenderbuffers(1, &rboDepth);
-
-    const int w = RenderTarget::windowWidth();
-    const int h = RenderTarget::windowHeight();
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    gPosition = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::rgba16fClamped, w, h);
-    gNormal = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT1, RenderTarget::rgba16f, w, h);
-    gAlbedo = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT2, RenderTarget::rgba8, w, h);
-    RenderTarget::drawColorAttachments(3);
-    rboDepth = RenderTarget::attachDepth(w, h);
-    RenderTarget::checkComplete("Framebuffer not complete!");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    RenderTarget::rebuildGeometryTarget(fbo, gPosition, gNormal, gAlbedo, rboDepth);
 }
 
 void GBuffer::createEnvironmentTarget()

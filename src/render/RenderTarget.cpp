@@ -70,3 +70,29 @@ void RenderTarget::deleteShader(Shader* shader)
     glDeleteProgram(shader->ID);
     delete shader;
 }
+
+void RenderTarget::deleteGeometryTarget(unsigned int fbo, unsigned int position, unsigned int normal,
+                                        unsigned int albedo, unsigned int depth)
+{
+    const unsigned int textures[] = {position, normal, albedo};
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(3, textures);
+    glDeleteRenderbuffers(1, &depth);
+}
+
+void RenderTarget::rebuildGeometryTarget(unsigned int& fbo, unsigned int& position, unsigned int& normal,
+                                         unsigned int& albedo, unsigned int& depth)
+{
+    deleteGeometryTarget(fbo, position, normal, albedo, depth);
+    const int w = windowWidth();
+    const int h = windowHeight();
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    position = attachTexture(GL_COLOR_ATTACHMENT0, rgba16fClamped, w, h);
+    normal = attachTexture(GL_COLOR_ATTACHMENT1, rgba16f, w, h);
+    albedo = attachTexture(GL_COLOR_ATTACHMENT2, rgba8, w, h);
+    drawColorAttachments(3);
+    depth = attachDepth(w, h);
+    checkComplete("Framebuffer not complete!");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}

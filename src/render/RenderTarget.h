@@ -33,6 +33,13 @@ public:
     static void drawColorAttachments(int count);
     // Prints `message` (one line, flushed) when the bound framebuffer is not complete.
     static bool checkComplete(const char* message);
+    // The window-sized layout both geometry buffers share: position (clamped at the edges),
+    // normal, albedo and a depth renderbuffer. Deletes the previous objects (names of 0 are
+    // ignored), makes new ones at the window size and leaves framebuffer 0 bound.
+    static void rebuildGeometryTarget(unsigned int& fbo, unsigned int& position, unsigned int& normal,
+                                      unsigned int& albedo, unsigned int& depth);
+    static void deleteGeometryTarget(unsigned int fbo, unsigned int position, unsigned int normal, unsigned int albedo,
+                                     unsigned int depth);
     // Deletes a pass's program object and its GL program (null is ignored).
     static void deleteShader(Shader* shader);
 };

@@ -19,32 +19,13 @@ WaterGBuffer::WaterGBuffer()
 
 WaterGBuffer::~WaterGBuffer()
 {
-    const unsigned int textures[] = {gPosition, gNormal, gAlbedo};
-    glDeleteTextures(3, textures);
-    glDeleteRenderbuffers(1, &rboDepth);
-    glDeleteFramebuffers(1, &fbo);
+    RenderTarget::deleteGeometryTarget(fbo, gPosition, gNormal, gAlbedo, rboDepth);
     RenderTarget::deleteShader(shader);
 }
 
 void WaterGBuffer::resize()
 {
-    // Deleting name 0 is ignored, so the first call needs no special case.
-    glDeleteFramebuffers(1, &fbo);
-    const unsigned int textures[] = {gPosition, gNormal, gAlbedo};
-    glDeleteTextures(3, textures);
-    glDeleteRenderbuffers(1, &rboDepth);
-
-    const int w = RenderTarget::windowWidth();
-    const int h = RenderTarget::windowHeight();
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    gPosition = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::rgba16fClamped, w, h);
-    gNormal = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT1, RenderTarget::rgba16f, w, h);
-    gAlbedo = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT2, RenderTarget::rgba8, w, h);
-    RenderTarget::drawColorAttachments(3);
-    rboDepth = RenderTarget::attachDepth(w, h);
-    RenderTarget::checkComplete("Framebuffer not complete!");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    RenderTarget::rebuildGeometryTarget(fbo, gPosition, gNormal, gAlbedo, rboDepth);
 }
 
 void WaterGBuffer::render()
