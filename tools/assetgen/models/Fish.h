@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-// A small faceted fish, about 3.6 units from snout to tail, facing -y with its back towards +z.
+// A small faceted fish, about 3.8 units from snout to tail, facing -y with its back towards +z.
 class Fish {
 public:
     Fish();

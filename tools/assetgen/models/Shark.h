@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// The predator: a skinned shark of about 12.8 units from snout (+z) to tail tips, grey-blue above
+// The predator: a skinned shark of about 13 units from snout (+z) to tail tips, grey-blue above
 // and white below, with its swim clip.
 class Shark {
 public:
