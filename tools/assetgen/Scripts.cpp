@@ -15,24 +15,28 @@ namespace {
 struct Waypoint {
     glm::vec3 position;
     glm::vec3 target;
-    float seconds; // flight time to the next waypoint
 };
 
-// The tour: high over the pool, down through the surface, past the swarm and the shark near the
-// floor, up under the surface looking at it from below, and out again. Below y = 14.5 every
-// position stays well inside the pool walls (|x|, |z| < 14) so the curves between them do too.
-const std::array<Waypoint, 10> tour{{
-    {{-20.0f, 24.0f, -20.0f}, {0.0f, 13.0f, 0.0f}, 7.0f},
-    {{0.0f, 20.0f, -19.0f}, {0.0f, 14.5f, 0.0f}, 6.0f},
-    {{11.0f, 17.0f, -4.0f}, {0.0f, 13.5f, 6.0f}, 6.0f},
-    {{7.0f, 12.5f, 7.0f}, {0.0f, 4.0f, 0.0f}, 6.0f},
-    {{8.0f, 2.0f, 5.0f}, {0.0f, 0.0f, 0.0f}, 6.0f},
-    {{1.0f, -4.0f, 9.0f}, {0.0f, -8.0f, 0.0f}, 6.0f},
-    {{-8.5f, -9.5f, 3.0f}, {0.0f, -8.0f, 0.0f}, 6.0f},
-    {{-7.0f, -2.0f, -7.0f}, {0.0f, 1.0f, 0.0f}, 5.0f},
-    {{-9.0f, 7.0f, -3.0f}, {0.0f, 14.5f, 2.0f}, 6.0f},
-    {{-10.0f, 18.5f, -10.0f}, {0.0f, 14.0f, 0.0f}, 6.0f},
+// The tour: high over the pool, skimming the surface, down through it in a spiral past the swarm
+// and the shark near the floor, up through the middle looking at the surface from below, and
+// back out to the start. Below y = 14.5 every position stays well inside the pool walls
+// (|x|, |z| < 14) so the curves between them do too.
+const std::array<Waypoint, 12> tour{{
+    {{-18.0f, 24.0f, -18.0f}, {0.0f, 13.0f, 0.0f}},
+    {{-4.0f, 20.0f, -19.0f}, {0.0f, 14.5f, 0.0f}},
+    {{12.0f, 17.5f, -10.0f}, {0.0f, 14.0f, 0.0f}},
+    {{11.0f, 11.0f, 4.0f}, {0.0f, 6.0f, 0.0f}},
+    {{5.0f, 4.0f, 11.0f}, {0.0f, 0.0f, 0.0f}},
+    {{-6.0f, -3.0f, 10.0f}, {0.0f, -8.0f, 0.0f}},
+    {{-11.0f, -8.0f, 0.0f}, {0.0f, -8.0f, 0.0f}},
+    {{-6.0f, -9.0f, -9.0f}, {0.0f, -7.0f, 2.0f}},
+    {{4.0f, -5.0f, -8.0f}, {0.0f, 1.0f, 0.0f}},
+    {{5.0f, 4.0f, -2.0f}, {0.0f, 14.5f, 2.0f}},
+    {{0.0f, 12.0f, 3.0f}, {-3.0f, 20.0f, -4.0f}},
+    {{-6.0f, 19.0f, -4.0f}, {0.0f, 14.0f, 0.0f}},
 }};
+
+constexpr double loopSeconds = 60.0;
 
 // Position, yaw and pitch of one control point, as a five-component vector so that the curve
 // construction treats the angles exactly like the coordinates (the program interpolates them so).
@@ -60,6 +64,28 @@ std::vector<Pose> unwrappedPoses()
         poses.push_back(p);
     }
     return poses;
+}
+
+// Time for the flight from waypoint i to the next, shared out over the loop by distance, with
+// turning counted as well so the camera never swings round quickly on the spot.
+std::vector<double> segmentSeconds(const std::vector<Pose>& poses, double turns)
+{
+    const std::size_t n = poses.size();
+    std::vector<double> length(n);
+    double total = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Pose& a = poses[i];
+        Pose b = poses[(i + 1) % n];
+        if (i + 1 == n)
+            b[3] -= turns;
+        const double distance = glm::length(glm::dvec3(b[0] - a[0], b[1] - a[1], b[2] - a[2]));
+        const double turning = std::abs(b[3] - a[3]) + std::abs(b[4] - a[4]);
+        length[i] = distance + 0.08 * turning;
+        total += length[i];
+    }
+    for (double& l : length)
+        l = std::round(loopSeconds * l / total * 10.0) / 10.0;
+    return length;
 }
 
 std::string number(double v)
@@ -98,7 +124,8 @@ std::string Scripts::cameraPath()
             p[3] -= turns;
         return p;
     };
-    auto seconds = [&](long i) { return tour[(i + n) % n].seconds; };
+    const std::vector<double> times = segmentSeconds(poses, turns);
+    auto seconds = [&](long i) { return times[static_cast<std::size_t>((i + static_cast<long>(n)) % static_cast<long>(n))]; };
     auto velocity = [&](long i) {
         const Pose a = neighbour(i - 1), b = neighbour(i + 1);
         Pose v{};

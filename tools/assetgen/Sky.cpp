@@ -143,7 +143,7 @@ glm::vec3 Sky::day(const glm::vec3& dir)
     // thin out and shrink towards the horizon.
     const glm::vec3 layer(dir.x / (e + 0.22f), 0.0f, dir.z / (e + 0.22f));
     const float density = fbm(layer * 0.9f + glm::vec3(3.0f, 0.5f * e, 7.0f), 11u, 6);
-    const float cover = smoothstep(0.48f, 0.78f, density) * smoothstep(0.0f, 0.18f, e);
+    const float cover = smoothstep(0.45f, 0.76f, density) * smoothstep(0.0f, 0.18f, e);
     const glm::vec3 cloud = glm::mix(glm::vec3(0.78f, 0.80f, 0.85f), glm::vec3(1.0f), 0.5f + 0.5f * toSun);
     return glm::mix(colour, cloud, cover * 0.85f);
 }
@@ -162,11 +162,12 @@ glm::vec3 Sky::night(const glm::vec3& dir)
     const float across = glm::dot(dir, bandAxis);
     colour += glm::vec3(0.05f, 0.06f, 0.09f) * std::exp(-across * across / 0.02f) * fbm(dir * 6.0f, 23u, 5);
 
-    colour += stars(dir) * smoothstep(0.0f, 0.12f, e);
-
     const glm::vec3 moon = glm::normalize(glm::vec3(0.25f, 0.42f, 0.87f));
     const float toMoon = glm::dot(dir, moon);
     const float angle = std::acos(std::clamp(toMoon, -1.0f, 1.0f));
+
+    // Haze near the horizon and the moon's glare hide the faint stars.
+    colour += stars(dir) * smoothstep(0.0f, 0.12f, e) * smoothstep(0.08f, 0.3f, angle);
     const float radius = 0.045f;
     colour += glm::vec3(0.55f, 0.62f, 0.75f) * (0.12f * std::pow(std::max(toMoon, 0.0f), 24.0f)
                                                 + 0.35f * std::exp(-angle * angle / 0.006f));
