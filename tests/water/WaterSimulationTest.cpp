@@ -1,0 +1,169 @@
+#include "WaterFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+namespace {
+
+float maxAbsHeight(const std::vector<float>& texels)
+{
+    float m = 0.0f;
+    for (size_t k = 0; k < texels.size(); k += 4)
+        m = std::max(m, std::fabs(texels[k]));
+    return m;
+}
+
+bool allFinite(const std::vector<float>& texels)
+{
+    return std::all_of(texels.begin(), texels.end(), [](float v) { return std::isfinite(v); });
+}
+
+} // namespace
+
+class WaterSimulation : public WaterFixture {};
+
+TEST_F(WaterSimulation, ConstructionPrintsRegistersAndStartsAtRest)
+{
+    build();
+    EXPECT_TRUE(std::regex_match(constructionOutput,
+                                 std::regex("max global \\(total\\) work group counts x:\\d+ y:\\d+ z:\\d+\n"
+                                            "256   256\n")))
+        << constructionOutput;
+    EXPECT_EQ(390150, water->indexCount);
+
+    std::vector<std::string> watched;
+    for (const WatchedFile* file : FileWatcher::files)
+        watched.push_back(file->path.string());
+    const std::vector<std::string> expected = {
+        "assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag",
+        "assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag",
+        "assets/shaders/water/normal.comp",   "assets/shaders/water/update.comp",
+        "assets/shaders/water/drop.comp",     "assets/drops.txt"};
+    EXPECT_EQ(expected, watched);
+
+    for (const WaterTexture* texture : {water->current, water->next}) {
+        EXPECT_EQ(256u, texture->width);
+        const std::vector<float> texels = readBack(texture);
+        EXPECT_TRUE(std::all_of(texels.begin(), texels.end(), [](float v) { return v == 0.0f; }));
+    }
+}
+
+TEST_F(WaterSimulation, DropRaisesTheSurfaceUnderItsCentreOnly)
+{
+    build();
+    WaterTexture* before = water->current;
+    water->addDrop(glm::vec2(0.5f, 0.25f), 0.05f, 0.01f);
+    EXPECT_NE(before, water->current) << "current must be the texture just written";
+    const std::vector<float> state = readBack(water->current);
+
+    EXPECT_FLOAT_EQ(0.01f, at(state, 256, 128, 64)); // the centre: the full strength
+    const float halfway = at(state, 256, 128 + 6, 64); // d = 6/256, about half the radius
+    EXPECT_GT(halfway, 0.002f);
+    EXPECT_LT(halfway, 0.008f);
+    EXPECT_EQ(0.0f, at(state, 256, 128 + 13, 64)); // d = 13/256, past the radius
+    EXPECT_EQ(0.0f, at(state, 256, 128, 128));
+    EXPECT_EQ(0.0f, at(state, 256, 128, 64, 1)) << "a drop changes the height, not the velocity";
+}
+
+TEST_F(WaterSimulation, WavesSpreadAndFade)
+{
+    build();
+    water->addDrop(glm::vec2(0.5f, 0.5f), 0.04f, 0.01f);
+    const float initial = maxAbsHeight(readBack(water->current));
+
+    // 0.25 of the pool away from the drop: still at rest at first, reached within two seconds.
+    auto farAway = [&] { return std::fabs(at(readBack(water->current), 256, 128 + 64, 128)); };
+    EXPECT_EQ(0.0f, farAway());
+    for (int step = 0; step < 120; ++step)
+        water->stepSimulation();
+    EXPECT_GT(farAway(), 1e-5f);
+
+    for (int step = 0; step < 480; ++step)
+        water->stepSimulation();
+    const std::vector<float> late = readBack(water->current);
+    ASSERT_TRUE(allFinite(late));
+    EXPECT_LT(maxAbsHeight(late), 0.1f * initial) << "after ten seconds only a trace is left";
+}
+
+TEST_F(WaterSimulation, NormalsFollowTheSlopes)
+{
+    build();
+    water->addDrop(glm::vec2(0.5f, 0.5f), 0.05f, 0.01f);
+    water->updateNormals();
+    const std::vector<float> state = readBack(water->current);
+    // West of the centre the surface rises toward +x, so the normal leans to -x; north of it
+    // (smaller j) the normal leans to -z. Heights are copied unchanged.
+    EXPECT_LT(at(state, 256, 124, 128, 2), -0.05f);
+    EXPECT_NEAR(0.0f, at(state, 256, 124, 128, 3), 1e-6f);
+    EXPECT_LT(at(state, 256, 128, 124, 3), -0.05f);
+    EXPECT_GT(at(state, 256, 132, 128, 2), 0.05f);
+    EXPECT_EQ(0.0f, at(state, 256, 128, 128, 2)) << "flat at the top of the bump";
+    EXPECT_EQ(0.0f, at(state, 256, 10, 10, 2));
+    EXPECT_FLOAT_EQ(0.01f, at(state, 256, 128, 128, 0));
+    // A slope of 1 (45 degrees) gives a normal x of -1/sqrt(2): check the scale on a ramp.
+    const float slope = (at(state, 256, 125, 128) - at(state, 256, 123, 128)) / (2.0f / 256.0f);
+    EXPECT_NEAR(-slope / std::sqrt(1.0f + slope * slope), at(state, 256, 124, 128, 2), 1e-4f);
+}
+
+class ScriptedWater : public WaterFixture {
+protected:
+    std::string dropScript() const override { return "1 10\n0 0.5 0.5 0.05 0.01\n"; }
+};
+
+TEST_F(ScriptedWater, UpdateRunsOnlyWholeStepsThenTheNormals)
+{
+    build();
+    WaterTexture* first = water->current;
+    water->update(0.01f);
+    EXPECT_EQ(first, water->current) << "no pass below one step";
+    EXPECT_EQ(0.0f, maxAbsHeight(readBack(water->current)));
+
+    // One step: the drop at time 0, one update, then normals: three passes, an odd count.
+    water->update(0.01f);
+    EXPECT_NE(first, water->current);
+    const std::vector<float> state = readBack(water->current);
+    EXPECT_GT(at(state, 256, 128, 128), 0.005f);
+    EXPECT_LT(at(state, 256, 124, 128, 2), 0.0f) << "the normal pass ran after the step";
+    EXPECT_NEAR(0.02f - 1.0f / 60.0f, water->steps.accumulator, 1e-6f);
+}
+
+TEST_F(ScriptedWater, ReloadFlagsRebuildAndReread)
+{
+    build();
+    dir.write("assets/drops.txt", "2 4\n0 0.5 0.5 0.05 0.01\n1 0.2 0.2 0.03 0.005\n");
+    water->reloadCompute = true;
+    water->reloadDrops = true;
+    testing::internal::CaptureStdout();
+    water->update(0.0f);
+    EXPECT_EQ("reload test computing shader\nreload drops\n", testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(water->reloadCompute);
+    EXPECT_FALSE(water->reloadDrops);
+    EXPECT_EQ(2u, water->schedule.drops.size());
+    EXPECT_EQ(4.0f, water->schedule.period);
+}
+
+TEST_F(ScriptedWater, BrokenComputeSourceSkipsItsPassWithoutGlErrors)
+{
+    dir.write("assets/shaders/water/update.comp", "#version 450 core\nthis is not glsl\n");
+    {
+        // The failed compile is reported through debug output as well; that one is expected.
+        GlContext::ExpectErrors expected;
+        build(); // the compiler's complaint goes to the captured construction output
+    }
+    EXPECT_NE(std::string::npos, constructionOutput.find("update.comp")) << constructionOutput;
+    ASSERT_EQ(0u, water->updateShader->ID);
+    // The drop and normal passes still run; the broken one is skipped (the debug callback
+    // fails the test on any GL error).
+    water->update(0.02f);
+    EXPECT_GT(at(readBack(water->current), 256, 128, 128), 0.005f);
+
+    // Saving a fixed source brings it back.
+    std::filesystem::copy_file(sourceDir() / "assets/shaders/water/update.comp",
+                               "assets/shaders/water/update.comp", std::filesystem::copy_options::overwrite_existing);
+    water->reloadCompute = true;
+    testing::internal::CaptureStdout();
+    water->update(0.0f);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(0u, water->updateShader->ID);
+}
