@@ -119,3 +119,25 @@ TEST_F(BoneUpload, StillObjectsAndModelsWithoutClipUploadNothing)
         EXPECT_EQ(animated, 0);
     }
 }
+
+TEST_F(BoneUpload, LargerSkeletonsSayOnceAndUploadTheFirstHundred)
+{
+    const std::string path = ModelFixtures::writeChainGltf(dir, "chain.gltf", 102);
+    testing::internal::CaptureStdout();
+    AnimatedModel model(path, glm::vec3(1, 0, 0));
+    GameObject object(&model, true);
+    object.animationTime = 0.5f;
+    object.render(shader.get());
+    object.render(shader.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              path + ": 102 bones, more than the 100 the programs hold; only the first 100 are posed\n");
+    ASSERT_EQ(model.bones.size(), 102u);
+
+    std::vector<aiMatrix4x4> pose;
+    model.getBoneTransforms(0.5f, pose);
+    for (int b : {0, 99}) {
+        const std::vector<float> uploaded = bone(b);
+        EXPECT_FLOAT_EQ(uploaded[1], pose[std::size_t(b)].b1) << "gBones[" << b << "]"; // row 1, column 0
+        EXPECT_NE(uploaded[1], sentinel);
+    }
+}

@@ -119,6 +119,42 @@ std::string writeTwoBoneGltf(const TempDir& dir, const std::string& name)
     return dir.write(name, json.str()).string();
 }
 
+std::string writeChainGltf(const TempDir& dir, const std::string& name, int boneCount)
+{
+    GltfBuffer buffer;
+    const int positions = buffer.add(std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0}, FLOAT, "VEC3", 3,
+                                     ",\"min\":[0,0,0],\"max\":[1,1,0]");
+    const int joints = buffer.add(std::vector<std::uint16_t>{0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}, UNSIGNED_SHORT, "VEC4", 3);
+    const int weights = buffer.add(std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, FLOAT, "VEC4", 3);
+    const int indices = buffer.add(std::vector<std::uint16_t>{0, 1, 2}, UNSIGNED_SHORT, "SCALAR", 3);
+    std::vector<float> identities;
+    for (int b = 0; b < boneCount; ++b)
+        identities.insert(identities.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    const int inverseBind = buffer.add(identities, FLOAT, "MAT4", std::size_t(boneCount));
+    const int times = buffer.add(std::vector<float>{0, 1}, FLOAT, "SCALAR", 2, ",\"min\":[0],\"max\":[1]");
+    const float h = 0.70710678f;
+    const int rotations = buffer.add(std::vector<float>{0, 0, 0, 1, 0, 0, h, h}, FLOAT, "VEC4", 2);
+
+    std::ostringstream json;
+    json << "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0,1]}],\"nodes\":["
+         << "{\"name\":\"Body\",\"mesh\":0,\"skin\":0}";
+    std::string jointList;
+    for (int b = 0; b < boneCount; ++b) {
+        json << ",{\"name\":\"Bone" << b << "\",\"translation\":[0," << (b ? 0.1 : 0.0) << ",0]";
+        if (b + 1 < boneCount)
+            json << ",\"children\":[" << b + 2 << "]";
+        json << "}";
+        jointList += (b ? "," : "") + std::to_string(b + 1);
+    }
+    json << "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" << positions << ",\"JOINTS_0\":" << joints
+         << ",\"WEIGHTS_0\":" << weights << "},\"indices\":" << indices << "}]}],"
+         << "\"skins\":[{\"joints\":[" << jointList << "],\"inverseBindMatrices\":" << inverseBind << "}],"
+         << "\"animations\":[{\"samplers\":[{\"input\":" << times << ",\"output\":" << rotations
+         << "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":1,\"path\":\"rotation\"}}]}],"
+         << buffer.json() << "}";
+    return dir.write(name, json.str()).string();
+}
+
 void writePng(const TempDir& dir, const std::string& name, int width, int height, int channels,
               const std::vector<unsigned char>& pixels)
 {

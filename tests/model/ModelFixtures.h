@@ -18,6 +18,10 @@ namespace ModelFixtures {
 // Returns the path of the .gltf file written to `dir` as `name`.
 std::string writeTwoBoneGltf(const TempDir& dir, const std::string& name = "twobone.gltf");
 
+// A chain of `boneCount` bones ("Bone0" at the root, each next one 0.1 above the last) and one
+// triangle; vertex k follows bone k. The one clip turns Bone0 a quarter round +Z over 1 s.
+std::string writeChainGltf(const TempDir& dir, const std::string& name, int boneCount);
+
 // Writes an 8-bit PNG with `channels` channels, pixel bytes as given (row after row, packed).
 void writePng(const TempDir& dir, const std::string& name, int width, int height, int channels,
               const std::vector<unsigned char>& pixels);
