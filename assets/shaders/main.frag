@@ -36,10 +36,11 @@ uniform mat4 view;
 
 #include "common/scene_lighting.glsl"
 
-const vec3 DEEP_WATER = vec3(0.03, 0.20, 0.26);
-const float ABSORPTION = 0.045;   // per world unit of water travelled
-const float FOG_DENSITY = 0.035;  // per world unit, seen from under the surface
-const float REFRACTION_OFFSET = 0.04;
+const vec3 DEEP_WATER = vec3(0.05, 0.28, 0.38);
+const float ABSORPTION = 0.025;   // per world unit of water travelled
+const float FOG_DENSITY = 0.025;  // per world unit, seen from under the surface
+const int REFRACTION_STEPS = 20;
+const float REFRACTION_THICKNESS = 2.5;  // how deep a surface in the G-buffer is taken to be
 
 bool hasGeometry(vec3 normal)
 {
@@ -51,32 +52,60 @@ bool cameraUnderwater()
     return viewPos.y < WATER_LEVEL && abs(viewPos.x) < POOL_HALF_WIDTH && abs(viewPos.z) < POOL_HALF_WIDTH;
 }
 
-// The sky in a direction, read from the sky box image of this view. Directions outside the
-// picture take its nearest edge; directions behind the camera take the picture's average.
-vec3 skyAverage()
+// The world direction seen through a point of the screen.
+vec3 viewDirection(vec2 uv)
 {
-    vec3 sum = vec3(0.0);
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y)
-            sum += texture(background, vec2(0.2 + 0.3 * float(x), 0.2 + 0.3 * float(y))).rgb;
-    return sum / 9.0;
+    vec2 ndc = uv * 2.0 - 1.0;
+    vec3 eye = vec3(ndc.x / projection[0][0], ndc.y / projection[1][1], -1.0);
+    return normalize(transpose(mat3(view)) * eye);
 }
 
+// The sky above the horizon, averaged over what the sky box image of this view shows of it.
+// Looking straight down shows none: then the whole picture stands in, brightened, so that
+// night still reads darker than day.
+vec3 skyAverage()
+{
+    vec3 up = vec3(0.0);
+    vec3 all = vec3(0.0);
+    float count = 0.0;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y) {
+            vec2 uv = vec2(0.125 + 0.25 * float(x), 0.125 + 0.25 * float(y));
+            vec3 c = texture(background, uv).rgb;
+            all += c;
+            if (viewDirection(uv).y > 0.03) {
+                up += c;
+                count += 1.0;
+            }
+        }
+    return count > 0.0 ? up / count : all / 16.0 * 2.5;
+}
+
+// The sky in a direction, read from the sky box image where the direction is in the picture,
+// otherwise (or where the picture shows the sky box below the horizon) the average sky.
 vec3 skyColour(vec3 dir, vec3 average)
 {
     vec4 clip = projection * vec4(mat3(view) * dir, 0.0);
     if (clip.w <= 1e-3)
         return average;
-    vec2 uv = clamp(clip.xy / clip.w * 0.5 + 0.5, vec2(0.002), vec2(0.998));
-    float facing = clamp(clip.w * 3.0, 0.0, 1.0);
-    return mix(average, texture(background, uv).rgb, facing);
+    vec2 uv = clip.xy / clip.w * 0.5 + 0.5;
+    vec2 inside = clamp(uv, vec2(0.002), vec2(0.998));
+    float outside = length(uv - inside);
+    // A few taps soften the picture: single stars would otherwise smear into streaks.
+    vec3 sampled = vec3(0.0);
+    for (int k = 0; k < 4; ++k)
+        sampled += texture(background, clamp(inside + vec2(float(k % 2), float(k / 2)) * 0.02 - 0.01,
+                                             vec2(0.0), vec2(1.0))).rgb;
+    sampled *= 0.25;
+    float weight = (1.0 - smoothstep(0.0, 0.3, outside)) * smoothstep(0.0, 0.05, viewDirection(inside).y);
+    return mix(average, sampled, weight);
 }
 
 // How bright the day is, judged from the sky: the lights carry no time of day.
 float sunStrength(vec3 average)
 {
     float luminance = dot(average, vec3(0.2126, 0.7152, 0.0722));
-    return mix(0.25, 1.0, smoothstep(0.08, 0.45, luminance));
+    return mix(0.2, 1.0, smoothstep(0.08, 0.45, luminance));
 }
 
 vec3 throughWater(vec3 colour, float distance, vec3 tint, float sun)
@@ -91,41 +120,82 @@ vec3 shadePoolPoint(vec3 p, vec3 n, vec3 toView, float sun)
     return shadeScene(p, n, tileAlbedo(p, n), 1.0, toView, sun);
 }
 
-// What is seen under the surface along a ray that entered the water at `entry`: the scene
-// sample found near the refracted screen position when it lies further along, else the pool.
-vec3 refractedView(vec3 entry, vec3 dir, vec2 uv, vec3 tint, float sun)
+vec2 screenPosition(vec3 p)
+{
+    vec4 clip = projection * view * vec4(p, 1.0);
+    return clip.w > 1e-4 ? clip.xy / clip.w * 0.5 + 0.5 : vec2(-1.0);
+}
+
+bool onScreen(vec2 uv)
+{
+    return all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
+}
+
+// Whether the scene G-buffer shows a surface at `uv` that the point `p` lies just behind, as
+// seen from the camera: the ray has passed through that surface.
+bool behindScene(vec3 p, vec2 uv)
+{
+    if (!onScreen(uv) || !hasGeometry(texture(gNormal, uv).xyz))
+        return false;
+    float scene = distance(viewPos, texture(gPosition, uv).xyz);
+    float ray = distance(viewPos, p);
+    return ray > scene && ray < scene + REFRACTION_THICKNESS;
+}
+
+// What is seen under the surface along a ray that entered the water at `entry`: the ray is
+// marched across the screen against the scene G-buffer (fish, shark, ground), and ends on the
+// pool's walls or floor when it meets nothing.
+vec3 refractedView(vec3 entry, vec3 dir, vec3 tint, float sun)
 {
     vec3 wallNormal;
-    float tPool = poolHit(entry, dir, wallNormal);
-    vec3 p = entry + dir * tPool;
-    vec3 colour;
-    vec3 sceneNormal = texture(gNormal, uv).xyz;
-    vec3 scenePos = texture(gPosition, uv).xyz;
-    float tScene = distance(entry, scenePos);
-    if (hasGeometry(sceneNormal) && scenePos.y < entry.y && tScene < tPool) {
-        colour = shadeScene(scenePos, normalize(sceneNormal), texture(gAlbedo, uv).rgb, texture(ssao, uv).r,
-                            normalize(viewPos - scenePos), sun);
-        return throughWater(colour, tScene, tint, sun);
+    float tPool = min(poolHit(entry, dir, wallNormal), 80.0);
+    float before = 0.0;
+    for (int i = 1; i <= REFRACTION_STEPS; ++i) {
+        float t = tPool * float(i) / float(REFRACTION_STEPS);
+        if (!behindScene(entry + dir * t, screenPosition(entry + dir * t))) {
+            before = t;
+            continue;
+        }
+        // Narrow down the crossing so the refracted picture does not come out in steps.
+        float after = t;
+        for (int k = 0; k < 4; ++k) {
+            float mid = 0.5 * (before + after);
+            if (behindScene(entry + dir * mid, screenPosition(entry + dir * mid)))
+                after = mid;
+            else
+                before = mid;
+        }
+        vec2 uv = screenPosition(entry + dir * after);
+        vec3 p = texture(gPosition, uv).xyz;
+        vec3 colour = shadeScene(p, normalize(texture(gNormal, uv).xyz), texture(gAlbedo, uv).rgb,
+                                 texture(ssao, uv).r, -dir, sun);
+        return throughWater(colour, after, tint, sun);
     }
-    colour = shadePoolPoint(p, wallNormal, -dir, sun);
-    return throughWater(colour, tPool, tint, sun);
+    vec3 p = entry + dir * tPool;
+    // The ground lies on the pool floor: show it rather than the tiles under it.
+    vec2 uv = screenPosition(p);
+    if (onScreen(uv) && hasGeometry(texture(gNormal, uv).xyz) && distance(texture(gPosition, uv).xyz, p) < 1.0) {
+        vec3 colour = shadeScene(p, normalize(texture(gNormal, uv).xyz), texture(gAlbedo, uv).rgb,
+                                 texture(ssao, uv).r, -dir, sun);
+        return throughWater(colour, tPool, tint, sun);
+    }
+    return throughWater(shadePoolPoint(p, wallNormal, -dir, sun), tPool, tint, sun);
 }
 
 vec3 sunGlint(vec3 reflected, float sun)
 {
-    float s = pow(max(dot(reflected, normalize(-light.direction)), 0.0), 400.0);
-    return light.specular * s * 2.5 * sun;
+    float s = pow(max(dot(reflected, normalize(-light.direction)), 0.0), 1500.0);
+    return light.specular * s * 1.5 * sun;
 }
 
 // The surface seen from the air: sky reflected, pool refracted, mixed by Fresnel.
-vec3 waterFromAbove(vec3 p, vec3 n, vec3 tint, vec2 uv, vec3 average, float sun)
+vec3 waterFromAbove(vec3 p, vec3 n, vec3 tint, vec3 average, float sun)
 {
     vec3 v = normalize(p - viewPos);
     vec3 reflected = reflect(v, n);
     reflected.y = abs(reflected.y);
     vec3 refracted = refract(v, n, 1.0 / WATER_IOR);
-    vec2 offsetUv = clamp(uv + n.xz * REFRACTION_OFFSET, vec2(0.0), vec2(1.0));
-    vec3 below = refractedView(p, refracted, offsetUv, tint, sun);
+    vec3 below = refractedView(p, refracted, tint, sun);
     vec3 above = skyColour(reflected, average);
     float f = fresnel(dot(-v, n));
     return mix(below, above, f) + sunGlint(reflected, sun);
@@ -187,7 +257,7 @@ void main()
         vec3 n = normalize(waterNormal.xyz);
         vec3 tint = texture(gWaterAlbedo, uv).rgb;
         colour = under ? waterFromBelow(waterPos.xyz, n, tint, average, sun)
-                       : waterFromAbove(waterPos.xyz, n, tint, uv, average, sun);
+                       : waterFromAbove(waterPos.xyz, n, tint, average, sun);
         distance = waterDistance;
     } else {
         vec3 p = waterPos.xyz;

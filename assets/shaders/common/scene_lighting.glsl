@@ -3,6 +3,12 @@
 // Included by main.frag after its uniforms are declared: it reads "light", "plight",
 // "material", "lightSpaceMatrix", "shadowMap", "gEnvironment", "caustics" and "cubeShadowMap".
 
+const float CAUSTIC_CONTRAST = 2.5;
+const float SKY_FILL = 0.3;
+// The point light's attenuation falls to a few percent within 3 units; the gain lets the fish
+// around it show its light and shadow.
+const float POINT_LIGHT_GAIN = 6.0;
+
 vec3 lightSpaceCoordinates(vec3 p)
 {
     return (lightSpaceMatrix * vec4(p, 1.0)).xyz * 0.5 + 0.5;
@@ -44,14 +50,26 @@ float causticFactor(vec3 p)
     vec3 ls = lightSpaceCoordinates(p);
     if (!insideLightMap(ls))
         return 1.0;
-    vec4 c = texture(caustics, ls.xy);
-    if (c.g < 0.5)
+    // Each surface triangle lands with one intensity; a tent over about two triangles smooths
+    // the facets away. Only texels that received light count.
+    vec2 texel = 1.0 / vec2(textureSize(caustics, 0));
+    float sum = 0.0;
+    float weight = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y) {
+            vec4 c = texture(caustics, ls.xy + vec2(x, y) * texel * 2.5);
+            float w = (2.0 - abs(float(x))) * (2.0 - abs(float(y))) * c.g;
+            sum += c.r * w;
+            weight += w;
+        }
+    if (weight < 0.5)
         return 1.0;
+    float intensity = sum / weight;
     float receiver = texture(gEnvironment, ls.xy).w;
     if (abs(ls.z - receiver) > 0.02)
         return 1.0;
-    // Stretch the contrast a little: focused lines read as light, the rest a touch darker.
-    return clamp(pow(c.r, 1.4), 0.15, 5.0);
+    // Ripples only bend the light a little; stretch the contrast so the focused lines read.
+    return clamp(1.0 + (intensity - 1.0) * CAUSTIC_CONTRAST, 0.2, 4.0);
 }
 
 // 1 = lit by the point light, 0 = in its shadow.
@@ -65,7 +83,8 @@ float pointShadow(vec3 p, PointLight l)
     return current - 0.08 > closest ? 0.0 : 1.0;
 }
 
-// `sun` scales the directional light (day to night).
+// `sun` scales the directional light (day to night). Light scattered by the sky and the water
+// fills in from above, so faces turned away from the nearly vertical sun are not left black.
 vec3 shadeScene(vec3 p, vec3 n, vec3 albedo, float ao, vec3 toView, float sun)
 {
     vec3 toLight = normalize(-light.direction);
@@ -73,6 +92,7 @@ vec3 shadeScene(vec3 p, vec3 n, vec3 albedo, float ao, vec3 toView, float sun)
     float spec = pow(max(dot(n, normalize(toLight + toView)), 0.0), material.shininess);
     float shadow = directionalShadow(p, n);
     vec3 colour = light.ambient * material.ambient * albedo * ao * mix(0.5, 1.0, sun);
+    colour += sun * SKY_FILL * albedo * ao * (0.55 + 0.45 * n.y);
     colour += sun * shadow * (causticFactor(p) * diff * light.diffuse * material.diffuse * albedo
                               + spec * light.specular * material.specular * 0.3);
 
@@ -81,7 +101,7 @@ vec3 shadeScene(vec3 p, vec3 n, vec3 albedo, float ao, vec3 toView, float sun)
         vec3 toPoint = l.position - p;
         float distance = length(toPoint);
         toPoint /= max(distance, 1e-4);
-        float attenuation = pointAttenuation(l, distance);
+        float attenuation = POINT_LIGHT_GAIN * pointAttenuation(l, distance);
         float pd = max(dot(n, toPoint), 0.0);
         float ps = pow(max(dot(n, normalize(toPoint + toView)), 0.0), material.shininess);
         float visible = pointShadow(p, l);
