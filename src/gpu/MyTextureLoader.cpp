@@ -4,9 +4,6 @@
 
 #include <GL/glew.h>
 
-// Our own copy of the decoder, private to this file, so it cannot clash with another user's.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
 #include <fstream>
