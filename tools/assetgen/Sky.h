@@ -18,7 +18,7 @@ public:
     // +Y, -Y, +Z, -Z), row 0 being the first row of the image as stored.
     static glm::vec3 direction(int face, float x, float y, int size);
 
-    // Linear RGB in [0, 1] seen in a direction.
+    // The colour seen in a direction, as stored in the image (RGB in [0, 1]).
     static glm::vec3 day(const glm::vec3& direction);
     static glm::vec3 night(const glm::vec3& direction);
 
