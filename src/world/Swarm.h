@@ -39,7 +39,8 @@ public:
     static void steerFish(GameObject& fish, const std::vector<GameObject*>& swarm, const GameObject* predator,
                           const SwarmParameters& parameters, float dt);
 
-    // Steers every predator, then every fish, in list order.
+    // Steers every predator, then every fish, in list order. Decides bit for bit as steerFish
+    // called fish by fish, with a scan over packed copies that takes no square roots.
     static void steerAll(const std::vector<GameObject*>& predators, const std::vector<GameObject*>& swarm,
                          const SwarmParameters& parameters, float dt, Random& random);
 

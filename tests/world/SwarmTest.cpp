@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -245,4 +246,38 @@ TEST(SwarmRandom, FixedSequenceWithinRange)
     }
     EXPECT_EQ(0, lowest);
     EXPECT_EQ(Random::max, highest);
+}
+
+TEST(SwarmSteering, FastScanDecidesBitForBitAsThePlainOne)
+{
+    // A crowded swarm with pairs placed exactly on and just past both radii, frame after frame.
+    Random random;
+    auto coordinate = [&random] { return (static_cast<float>(random.next()) / Random::max - 0.5f) * 6.0f; };
+    Scene fast, plain;
+    for (int i = 0; i < 300; ++i) {
+        const glm::vec3 p(coordinate(), coordinate(), coordinate());
+        fast.add(p);
+        plain.add(p);
+    }
+    for (const float offset : {1.0f, above(1.0f), 3.0f, above(3.0f)}) {
+        const glm::vec3 p = fast.fish[0]->position + glm::vec3(0.0f, offset, 0.0f);
+        fast.add(p);
+        plain.add(p);
+    }
+    GameObject sharkA(nullptr, true), sharkB(nullptr, true);
+    sharkA.position = sharkB.position = glm::vec3(0.0f, -2.0f, 0.0f);
+    std::vector<GameObject*> predatorsA{&sharkA}, predatorsB{&sharkB};
+    Random randomA, randomB;
+    const SwarmParameters parameters;
+    for (int frame = 0; frame < 30; ++frame) {
+        Swarm::steerAll(predatorsA, fast.fish, parameters, dt, randomA);
+        Swarm::steerPredator(sharkB, dt, randomB);
+        for (GameObject* fish : plain.fish)
+            Swarm::steerFish(*fish, plain.fish, &sharkB, parameters, dt);
+        for (size_t i = 0; i < fast.fish.size(); ++i)
+            ASSERT_EQ(0, std::memcmp(&fast.fish[i]->velocity, &plain.fish[i]->velocity, sizeof(glm::vec3)))
+                << "fish " << i << " in frame " << frame;
+        Swarm::move(fast.fish, dt);
+        Swarm::move(plain.fish, dt);
+    }
 }

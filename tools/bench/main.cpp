@@ -1,0 +1,116 @@
+// Costs of one swarm frame and one water frame. The water benchmark needs a display
+// (xvfb-run) and runs in a scratch folder holding the repository's compute sources.
+#include "app/FileWatcher.h"
+#include "model/GameObject.h"
+#include "water/Water.h"
+#include "world/Random.h"
+#include "world/Swarm.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One frame of the swarm: shark and fish steering, then movement. Fish start where a reload
+// would put them, and keep flocking from frame to frame.
+void swarmStep(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Random random;
+    std::vector<std::unique_ptr<GameObject>> owned;
+    std::vector<GameObject*> fish, predators, all;
+    auto place = [&random] {
+        return (static_cast<float>(random.next()) / static_cast<float>(Random::max) - 0.5f) * 5.0f;
+    };
+    owned.push_back(std::make_unique<GameObject>(nullptr, true));
+    owned.back()->position = glm::vec3(0.0f, -8.0f, 0.0f);
+    owned.back()->velocity = glm::vec3(1.0f, 0.0f, 1.0f);
+    predators.push_back(owned.back().get());
+    for (int i = 0; i < count; ++i) {
+        owned.push_back(std::make_unique<GameObject>(nullptr, false));
+        const float x = place(), y = place(), z = place();
+        owned.back()->position = glm::vec3(x, y, z);
+        fish.push_back(owned.back().get());
+    }
+    for (auto& object : owned)
+        all.push_back(object.get());
+    const SwarmParameters parameters;
+    for (auto _ : state) {
+        Swarm::steerAll(predators, fish, parameters, 1.0f / 60.0f, random);
+        Swarm::move(all, 1.0f / 60.0f);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(swarmStep)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void write(const std::filesystem::path& path, const char* text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// One simulation frame of the 256 x 256 water: a drop, an update step and the normals, waited
+// for with glFinish so the GPU (llvmpipe) time is measured, not just the submission.
+void waterStep(benchmark::State& state)
+{
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "corvanel-bench";
+    std::filesystem::remove_all(scratch);
+    for (const char* pass : {"drop", "update", "normal"}) {
+        const std::string rel = std::string("assets/shaders/water/") + pass + ".comp";
+        std::filesystem::create_directories((scratch / rel).parent_path());
+        std::filesystem::copy_file(std::filesystem::path(CORVANEL_SOURCE_DIR) / rel, scratch / rel);
+    }
+    const char* vertex = "#version 450 core\nlayout(location = 0) in vec3 p;\nvoid main() { gl_Position = vec4(p, 1); }\n";
+    const char* fragment = "#version 450 core\nout vec4 c;\nvoid main() { c = vec4(1); }\n";
+    for (const char* program : {"water/caustics", "sky/environment"}) {
+        write(scratch / (std::string("assets/shaders/") + program + ".vert"), vertex);
+        write(scratch / (std::string("assets/shaders/") + program + ".frag"), fragment);
+    }
+    write(scratch / "assets/drops.txt", "0 10\n");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch);
+
+    if (!glfwInit()) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* window = glfwCreateWindow(64, 64, "bench", nullptr, nullptr);
+    if (!window) {
+        state.SkipWithError("no OpenGL 4.5 context");
+        glfwTerminate();
+        return;
+    }
+    glfwMakeContextCurrent(window);
+    glewExperimental = GL_TRUE;
+    glewInit();
+    {
+        Water water(256, 256);
+        for (auto _ : state) {
+            water.addDrop(glm::vec2(0.5f, 0.5f), 0.04f, 0.01f);
+            water.stepSimulation();
+            water.updateNormals();
+            glFinish();
+        }
+        FileWatcher::stop();
+    }
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(scratch);
+}
+BENCHMARK(waterStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
