@@ -1,0 +1,67 @@
+# A normal run as a user meets it: the start-up lines in order, the switch to full screen, the
+# camera pose lines while Left Ctrl is held, mouse look, and Escape ending the program.
+source "$(dirname "$0")/lib.sh"
+e2e_display
+e2e_assets
+e2e_start
+e2e_alive
+
+# The echo block repeats the committed swarm file, in its own order of names.
+swarm_value() { awk -v name="$1" '$2 == "//" && $3 == name { print $1 }' "$E2E_DIR/assets/swarm.txt"; }
+{
+  echo "Current working directory: \"$E2E_DIR\""
+  echo "max global (total) work group counts x:65535 y:65535 z:65535"
+  echo "256   256"
+  echo "----------------"
+  echo "Reload World"
+  for name in collision_radius view_radius center_radius collision_influence velocity_influence \
+              position_influence center_influence acceleration max_speed swarm_size; do
+    echo "$name $(swarm_value $name)"
+  done
+  echo "----------------"
+  echo "hello"
+} >"$E2E_DIR/expected.txt"
+# llvmpipe reports its own work group limits; the line's shape is what the program owns.
+sed -E -i '2s/x:[0-9]+ y:[0-9]+ z:[0-9]+/x:N y:N z:N/' "$E2E_DIR/expected.txt"
+head -n 17 "$E2E_DIR/out.txt" | sed -E '2s/x:[0-9]+ y:[0-9]+ z:[0-9]+/x:N y:N z:N/' >"$E2E_DIR/actual.txt"
+diff "$E2E_DIR/expected.txt" "$E2E_DIR/actual.txt" >&2 || fail "start-up lines differ from the expected ones"
+[ "$(e2e_out_lines)" -eq 17 ] || fail "lines after start-up although nothing was touched"
+
+geometry=$(xdotool getwindowgeometry "$E2E_WINDOW" | awk '/Geometry:/ { print $2 }')
+[ "$geometry" = "1280x720" ] || fail "window is $geometry after the full-screen switch, not 1280x720"
+e2e_expect_drawn first-frame
+
+# Left Ctrl held: every key event prints the pose as two lines, "x y z" then "yaw pitch".
+number='-?[0-9.]+(e[-+][0-9]+)?'
+xdotool keydown Control_L
+sleep 0.5
+e2e_hold_key w 0.4
+sleep 0.3
+xdotool mousemove 640 360 mousedown 1
+sleep 0.3
+xdotool mousemove_relative -- 120 -40
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+e2e_hold_key a 0.2
+sleep 0.3
+xdotool keyup Control_L
+sleep 0.5
+e2e_alive
+tail -n +18 "$E2E_DIR/out.txt" >"$E2E_DIR/poses.txt"
+# Ctrl press, W press and release, A press and release; the Ctrl release is not printed.
+[ "$(wc -l <"$E2E_DIR/poses.txt")" -eq 10 ] || fail "expected five pose pairs while Left Ctrl was held"
+grep -v -x -E -e "$number $number $number|$number $number" "$E2E_DIR/poses.txt" && fail "a pose line is not numbers"
+pose() { sed -n "$1p" "$E2E_DIR/poses.txt"; }
+# The W press prints the free pose before it moves; its release prints where W took it.
+[ "$(pose 3)" != "$(pose 5)" ] || fail "holding W did not move the free camera"
+# The drag between W's release and A's press turned the view: yaw and pitch changed.
+[ "$(pose 6)" != "$(pose 8)" ] || fail "dragging with the left button held did not turn the camera"
+set -- $(pose 6)
+yaw_before=$1
+set -- $(pose 8)
+awk -v a="$yaw_before" -v b="$1" 'BEGIN { exit !(b > a) }' || fail "dragging right did not turn the yaw right"
+
+e2e_quit
+e2e_expect_quiet_stderr
+echo "PASS"
