@@ -94,10 +94,11 @@ vec3 skyColour(vec3 dir, vec3 average)
     // A few taps soften the picture: single stars would otherwise smear into streaks.
     vec3 sampled = vec3(0.0);
     for (int k = 0; k < 4; ++k)
+        // The sky image repeats at its edges: keep taps inside so none wraps to the far side.
         sampled += texture(background, clamp(inside + vec2(float(k % 2), float(k / 2)) * 0.02 - 0.01,
-                                             vec2(0.0), vec2(1.0))).rgb;
+                                             vec2(0.002), vec2(0.998))).rgb;
     sampled *= 0.25;
-    float weight = (1.0 - smoothstep(0.0, 0.3, outside)) * smoothstep(0.0, 0.05, viewDirection(inside).y);
+    float weight = (1.0 - smoothstep(0.0, 0.3, outside)) * smoothstep(0.0, 0.15, viewDirection(inside).y);
     return mix(average, sampled, weight);
 }
 
@@ -117,7 +118,7 @@ vec3 throughWater(vec3 colour, float distance, vec3 tint, float sun)
 // A pool wall or floor point met by a ray under the water, lit like the scene.
 vec3 shadePoolPoint(vec3 p, vec3 n, vec3 toView, float sun)
 {
-    return shadeScene(p, n, tileAlbedo(p, n), 1.0, toView, sun);
+    return shadeScene(p, n, poolAlbedo(p, n), 1.0, toView, sun);
 }
 
 vec2 screenPosition(vec3 p)

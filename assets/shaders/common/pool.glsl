@@ -25,6 +25,32 @@ vec3 tileAlbedo(vec3 p, vec3 n)
     return mix(TILE_COLOUR, GROUT_COLOUR, grout);
 }
 
+// The ground object covers the pool floor with sand; rays that meet the floor where the
+// screen does not show the ground get this colour (the ground texture's average) with a
+// little variation, so the two agree.
+const vec3 SAND_COLOUR = vec3(0.86, 0.79, 0.62);
+
+float hash(vec2 p)
+{
+    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+}
+
+float valueNoise(vec2 p)
+{
+    vec2 i = floor(p);
+    vec2 f = p - i;
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
+
+vec3 poolAlbedo(vec3 p, vec3 n)
+{
+    if (n.y < 0.5)
+        return tileAlbedo(p, n);
+    float grain = 0.6 * valueNoise(p.xz * 1.3) + 0.4 * valueNoise(p.xz * 5.0);
+    return SAND_COLOUR * (0.85 + 0.25 * grain);
+}
+
 // Distance along `dir` from a point inside the pool to its walls or floor, with the inward
 // normal of what it meets. A ray leaving through the top gets a very large distance.
 float poolHit(vec3 origin, vec3 dir, out vec3 normal)
