@@ -30,7 +30,12 @@ e2e_cleanup() {
     kill "$E2E_XVFB" 2>/dev/null || true
     wait "$E2E_XVFB" 2>/dev/null || true
   fi
-  rm -rf "$E2E_DIR"
+  # E2E_KEEP=1 keeps the scratch folder (output, screenshots) for a look after a failure.
+  if [ -n "${E2E_KEEP:-}" ]; then
+    echo "kept $E2E_DIR" >&2
+  else
+    rm -rf "$E2E_DIR"
+  fi
 }
 
 # A display of our own, so that tests running side by side never share a screen or a focus.
@@ -75,6 +80,17 @@ e2e_wait_for_line() {
     if [ "$(e2e_count_lines "$line")" -ge "$times" ]; then
       return 0
     fi
+    kill -0 "$E2E_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until a line of standard output matches the extended regular expression $1.
+e2e_wait_for_match() {
+  local pattern=$1 seconds=$2
+  for _ in $(seq $((seconds * 10))); do
+    grep -q -E -e "$pattern" "$E2E_DIR/out.txt" 2>/dev/null && return 0
     kill -0 "$E2E_PID" 2>/dev/null || return 1
     sleep 0.1
   done
@@ -139,6 +155,11 @@ e2e_quit() {
   wait "$E2E_PID" || status=$?
   E2E_PID=
   [ "$status" -eq 0 ] || fail "exit status $status after Escape"
+}
+
+# Replaces a file the way an editor saving it would (truncate and write).
+e2e_save() {
+  printf '%b' "$2" >"$E2E_DIR/$1"
 }
 
 # Sets a file's modification time forward without changing it: a save as the watcher sees it.
