@@ -1,0 +1,18 @@
+# A start where there is no assets/ folder: the working directory first, so the user sees where
+# the program looked, then the first missing file on standard error and a failed exit.
+source "$(dirname "$0")/lib.sh"
+e2e_display
+status=0
+(cd "$E2E_DIR" && exec "$E2E_BIN" >"$E2E_DIR/out.txt" 2>"$E2E_DIR/err.txt") || status=$?
+[ "$status" -ne 0 ] || fail "the program exited with status 0 without its assets"
+[ "$(cat "$E2E_DIR/err.txt")" = "File does not exist: assets/camera.txt" ] \
+  || fail "standard error should hold exactly the missing assets/camera.txt"
+# Both streams in one file show the order: the directory first, the missing file last.
+(cd "$E2E_DIR" && exec "$E2E_BIN" >"$E2E_DIR/both.txt" 2>&1) || true
+[ "$(head -n 1 "$E2E_DIR/both.txt")" = "Current working directory: \"$E2E_DIR\"" ] \
+  || fail "the first line is not the working directory"
+[ "$(tail -n 1 "$E2E_DIR/both.txt")" = "File does not exist: assets/camera.txt" ] \
+  || fail "the last line does not name the missing assets/camera.txt"
+# Whatever comes between is about that same file.
+sed '1d;$d' "$E2E_DIR/both.txt" | grep -v '^assets/camera\.txt: ' && fail "unexpected start-up lines"
+echo "PASS"
