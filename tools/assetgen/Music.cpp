@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -139,6 +140,28 @@ void Music::addBells(std::vector<double>& mix)
         }
 }
 
+// A soft wash of filtered noise that swells and ebbs every eight seconds, like distant surf.
+// The low-pass runs round the loop twice so that its state at the start is the one the end
+// leaves behind.
+void Music::addSwell(std::vector<double>& mix)
+{
+    std::mt19937 random(20261220u); // its sequence is fixed by the standard
+    std::vector<double> noise(N);
+    for (double& v : noise)
+        v = static_cast<double>(random()) / 4294967295.0 * 2.0 - 1.0;
+    double a = 0.0, b = 0.0;
+    const double pole = 0.985;
+    for (int pass = 0; pass < 2; ++pass)
+        for (long n = 0; n < N; ++n) {
+            a = pole * a + (1.0 - pole) * noise[n];
+            b = pole * b + (1.0 - pole) * a;
+            if (pass == 1) {
+                const double swell = std::pow(0.5 - 0.5 * sineAt(4, n, N / 4 * 3), 2.0);
+                mix[n] += 1.2 * b * (0.25 + swell);
+            }
+        }
+}
+
 // A small Schroeder reverb (parallel combs, then all-passes). Feeding the loop through each
 // filter twice and keeping the second pass gives its steady state for a loop that repeats for
 // ever, so the reverb tail of the end sounds at the start as well.
@@ -182,6 +205,7 @@ std::vector<float> Music::render()
     std::vector<double> mix(N, 0.0);
     addPads(mix);
     addBells(mix);
+    addSwell(mix);
     addReverb(mix);
     double peak = 0.0;
     for (double v : mix)

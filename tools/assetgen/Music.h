@@ -3,8 +3,9 @@
 #include <filesystem>
 #include <vector>
 
-// Synthesises the background music: a slow ambient loop of pads, a bell motif and a soft
-// reverb. Every part is periodic in the loop length, so the last sample joins the first.
+// Synthesises the background music: a slow ambient loop of pads, a bell motif, a wash of surf
+// and a soft reverb. Every part is periodic in the loop length, so the last sample joins the
+// first.
 class Music {
 public:
     static constexpr int sampleRate = 44100;
@@ -19,5 +20,6 @@ public:
 private:
     static void addPads(std::vector<double>& mix);
     static void addBells(std::vector<double>& mix);
+    static void addSwell(std::vector<double>& mix);
     static void addReverb(std::vector<double>& mix);
 };
