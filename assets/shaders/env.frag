@@ -2,8 +2,9 @@
 // Environment target (RGBA16F, 1024 x 1024, in light space), read by main.frag as "shadowMap" /
 // "gEnvironment" and by water/caustics.vert as "environment":
 //   xyz = world position of the receiver nearest the light
-//   w   = its light-space depth in [0, 1] (gl_FragCoord.z); the clear value (0,0,0,1) means
-//         nothing was drawn there (depth 1 = the far plane)
+//   w   = its light-space depth in [0, 1] (gl_FragCoord.z); receivers above the light's near
+//         plane are pressed onto it (depth 0). The clear value (0,0,0,1) means nothing was
+//         drawn there (depth 1 = the far plane)
 out vec4 environment;
 
 in vec3 FragPos;

@@ -39,7 +39,7 @@ uniform mat4 view;
 const vec3 DEEP_WATER = vec3(0.05, 0.28, 0.38);
 const float ABSORPTION = 0.025;   // per world unit of water travelled
 const float FOG_DENSITY = 0.025;  // per world unit, seen from under the surface
-const int REFRACTION_STEPS = 20;
+const int REFRACTION_STEPS = 12;
 const float REFRACTION_THICKNESS = 2.5;  // how deep a surface in the G-buffer is taken to be
 
 bool hasGeometry(vec3 normal)
@@ -68,9 +68,9 @@ vec3 skyAverage()
     vec3 up = vec3(0.0);
     vec3 all = vec3(0.0);
     float count = 0.0;
-    for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 4; ++y) {
-            vec2 uv = vec2(0.125 + 0.25 * float(x), 0.125 + 0.25 * float(y));
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            vec2 uv = vec2(0.17 + 0.33 * float(x), 0.17 + 0.33 * float(y));
             vec3 c = texture(background, uv).rgb;
             all += c;
             if (viewDirection(uv).y > 0.03) {
@@ -78,7 +78,7 @@ vec3 skyAverage()
                 count += 1.0;
             }
         }
-    return count > 0.0 ? up / count : all / 16.0 * 2.5;
+    return count > 0.0 ? up / count : all / 9.0 * 2.5;
 }
 
 // The sky in a direction, read from the sky box image where the direction is in the picture,

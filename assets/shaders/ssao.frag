@@ -16,7 +16,7 @@ uniform mat4 view;
 uniform vec2 screenSize;
 
 const int KERNEL_SIZE = 64;
-const float RADIUS = 0.6;
+const float RADIUS = 1.0;
 const float BIAS = 0.03;
 
 void main()

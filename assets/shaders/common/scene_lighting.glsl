@@ -3,8 +3,17 @@
 // Included by main.frag after its uniforms are declared: it reads "light", "plight",
 // "material", "lightSpaceMatrix", "shadowMap", "gEnvironment", "caustics" and "cubeShadowMap".
 
-const float CAUSTIC_CONTRAST = 2.5;
+const float CAUSTIC_CONTRAST = 3.0;
+// Absorption of clear water per world unit, red first: what colours the deep pool blue-green.
+const vec3 WATER_ABSORPTION = vec3(0.045, 0.018, 0.009);
+
+vec3 waterTransmittance(float distance)
+{
+    return exp(-WATER_ABSORPTION * distance);
+}
+
 const float SKY_FILL = 0.3;
+const float RECEIVER_TOLERANCE = 0.6;  // world units: a fish's size
 // The point light's attenuation falls to a few percent within 3 units; the gain lets the fish
 // around it show its light and shadow.
 const float POINT_LIGHT_GAIN = 6.0;
@@ -25,19 +34,22 @@ bool insideLightMap(vec3 ls)
 float directionalShadow(vec3 p, vec3 n)
 {
     vec3 ls = lightSpaceCoordinates(p);
+    // Receivers above the light's near plane were pressed onto it (depth 0, see env.vert).
+    ls.z = max(ls.z, 0.0);
     if (!insideLightMap(ls))
         return 1.0;
     // Half floats hold the depth to about 5e-4; the slope term keeps grazing faces clean.
     float bias = max(0.006 * (1.0 - dot(n, normalize(-light.direction))), 0.0015);
     vec2 size = vec2(textureSize(shadowMap, 0));
     ivec2 centre = ivec2(ls.xy * size);
+    // Five taps (centre and the four diagonals) soften the edge for little cost.
+    const ivec2 taps[5] = ivec2[](ivec2(0, 0), ivec2(-1, -1), ivec2(1, -1), ivec2(-1, 1), ivec2(1, 1));
     float lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y) {
-            ivec2 texel = clamp(centre + ivec2(x, y), ivec2(0), ivec2(size) - 1);
-            lit += ls.z - bias > texelFetch(shadowMap, texel, 0).w ? 0.0 : 1.0;
-        }
-    return lit / 9.0;
+    for (int k = 0; k < 5; ++k) {
+        ivec2 texel = clamp(centre + taps[k], ivec2(0), ivec2(size) - 1);
+        lit += ls.z - bias > texelFetch(shadowMap, texel, 0).w ? 0.0 : 1.0;
+    }
+    return lit / 5.0;
 }
 
 // Brightness of the light that came through the water at a point below the surface, relative
@@ -48,25 +60,27 @@ float causticFactor(vec3 p)
     if (p.y >= WATER_LEVEL)
         return 1.0;
     vec3 ls = lightSpaceCoordinates(p);
+    ls.z = max(ls.z, 0.0);
     if (!insideLightMap(ls))
         return 1.0;
-    // Each surface triangle lands with one intensity; a tent over about two triangles smooths
-    // the facets away. Only texels that received light count.
+    // Each surface triangle lands with one intensity; a few taps across about two triangles
+    // smooth the facets away. Only texels that received light count.
     vec2 texel = 1.0 / vec2(textureSize(caustics, 0));
+    const vec3 taps[5] = vec3[](vec3(0, 0, 2), vec3(-1, -1, 1), vec3(1, -1, 1), vec3(-1, 1, 1), vec3(1, 1, 1));
     float sum = 0.0;
     float weight = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y) {
-            vec4 c = texture(caustics, ls.xy + vec2(x, y) * texel * 2.5);
-            float w = (2.0 - abs(float(x))) * (2.0 - abs(float(y))) * c.g;
-            sum += c.r * w;
-            weight += w;
-        }
+    for (int k = 0; k < 5; ++k) {
+        vec4 c = texture(caustics, ls.xy + taps[k].xy * texel * 2.0);
+        float w = taps[k].z * c.g;
+        sum += c.r * w;
+        weight += w;
+    }
     if (weight < 0.5)
         return 1.0;
     float intensity = sum / weight;
-    float receiver = texture(gEnvironment, ls.xy).w;
-    if (abs(ls.z - receiver) > 0.02)
+    // The caustics belong to the receiver nearest the light; a point well below it is shadowed.
+    vec4 receiver = texture(gEnvironment, ls.xy);
+    if (receiver.w < 1.0 && distance(receiver.xyz, p) > RECEIVER_TOLERANCE)
         return 1.0;
     // Ripples only bend the light a little; stretch the contrast so the focused lines read.
     return clamp(1.0 + (intensity - 1.0) * CAUSTIC_CONTRAST, 0.2, 4.0);
@@ -88,12 +102,14 @@ float pointShadow(vec3 p, PointLight l)
 vec3 shadeScene(vec3 p, vec3 n, vec3 albedo, float ao, vec3 toView, float sun)
 {
     vec3 toLight = normalize(-light.direction);
+    // Sunlight reaching a point under the water has lost its reds on the way down.
+    vec3 sunColour = sun * waterTransmittance(max(WATER_LEVEL - p.y, 0.0));
     float diff = max(dot(n, toLight), 0.0);
     float spec = pow(max(dot(n, normalize(toLight + toView)), 0.0), material.shininess);
     float shadow = directionalShadow(p, n);
     vec3 colour = light.ambient * material.ambient * albedo * ao * mix(0.5, 1.0, sun);
-    colour += sun * SKY_FILL * albedo * ao * (0.55 + 0.45 * n.y);
-    colour += sun * shadow * (causticFactor(p) * diff * light.diffuse * material.diffuse * albedo
+    colour += sunColour * SKY_FILL * albedo * ao * (0.55 + 0.45 * n.y);
+    colour += sunColour * shadow * (causticFactor(p) * diff * light.diffuse * material.diffuse * albedo
                               + spec * light.specular * material.specular * 0.3);
 
     for (int i = 0; i < NR_POINT_LIGHTS; ++i) {

@@ -25,27 +25,23 @@ vec3 toLightSpace(vec3 world)
     return (lightSpaceMatrix * vec4(world, 1.0)).xyz;
 }
 
-// Distance along the ray to the receiver it meets. The light space is orthographic, so depth
-// grows linearly along the ray; each step moves to the depth of the receiver under the current
-// guess. Refracted rays run almost along the light, so this settles within a few steps.
-vec3 landingPoint(vec3 origin, vec3 dir)
+// The receiver a ray meets. Each step looks up the receiver under the current guess and moves
+// to where the ray crosses that receiver's plane across the light (world positions, so
+// receivers pressed onto the light's near plane keep their true height). Refracted rays run
+// almost along the light, so this settles within a few steps.
+vec3 landingPoint(vec3 origin, vec3 dir, vec3 towardsScene)
 {
-    vec3 start = toLightSpace(origin);
-    vec3 step = toLightSpace(origin + dir) - start;
-    float depthPerUnit = step.z * 0.5;       // NDC depth to [0, 1] depth
-    float startDepth = start.z * 0.5 + 0.5;
+    float along = dot(dir, towardsScene);
     // Without a receiver the ray ends on the pool floor.
     float floorT = (origin.y - POOL_FLOOR) / max(-dir.y, 1e-3);
     float t = floorT;
-    if (depthPerUnit > 1e-6) {
-        for (int k = 0; k < ITERATIONS; ++k) {
-            vec2 uv = (start.xy + step.xy * t) * 0.5 + 0.5;
-            if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
-                break;
-            float receiverDepth = textureLod(environment, uv, 0.0).w;
-            float next = receiverDepth >= 1.0 ? floorT : (receiverDepth - startDepth) / depthPerUnit;
-            t = clamp(next, 0.0, floorT);
-        }
+    for (int k = 0; k < ITERATIONS && along > 1e-3; ++k) {
+        vec2 uv = toLightSpace(origin + dir * t).xy * 0.5 + 0.5;
+        if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+            break;
+        vec4 receiver = textureLod(environment, uv, 0.0);
+        float next = receiver.w >= 1.0 ? floorT : dot(receiver.xyz - origin, towardsScene) / along;
+        t = clamp(next, 0.0, floorT);
     }
     return toLightSpace(origin + dir * t);
 }
@@ -63,9 +59,11 @@ void main()
     if (dot(ray, ray) < 0.5)
         ray = flatRay;
 
-    vec3 flatHit = landingPoint(flatSurface, flatRay);
-    vec3 hit = landingPoint(surface, ray);
+    vec3 flatHit = landingPoint(flatSurface, flatRay, incoming);
+    vec3 hit = landingPoint(surface, ray, incoming);
     flatLanding = flatHit.xy;
     refractedLanding = hit.xy;
-    gl_Position = vec4(hit, 1.0);
+    // Receivers above the light's near plane were pressed onto it (see env.vert): so is the
+    // light that lands on them.
+    gl_Position = vec4(hit.xy, clamp(hit.z, -0.9999, 0.9999), 1.0);
 }
