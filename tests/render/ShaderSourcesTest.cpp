@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -129,6 +130,49 @@ GLuint floatTexture(int width, int height, GLenum format, const std::vector<glm:
     return texture;
 }
 
+// The light-space matrix of the world's directional light (0.01, -1, 0).
+glm::mat4 lightSpace()
+{
+    const glm::vec3 d(0.01f, -1.0f, 0.0f);
+    return glm::ortho(-18.0f, 18.0f, -18.0f, 18.0f, 1.0f, 30.0f) *
+           glm::lookAt(-2.0f * d, glm::vec3(0.0f), glm::vec3(0, 1, 0));
+}
+
+// A still horizontal sheet spanning the light's whole view, at height `y`.
+Mesh sheetAt(float y)
+{
+    std::vector<Vertex> vertices(3);
+    const glm::vec3 corners[3] = {{-60, y, -60}, {120, y, -60}, {-60, y, 120}};
+    for (int i = 0; i < 3; ++i)
+        vertices[size_t(i)] = Vertex{corners[i], {0, 1, 0}, {0, 0}, {}, {}, {}, {}};
+    return Mesh(vertices, {0, 1, 2}, {});
+}
+
+// The light's volume begins 1 unit below its eye (at y = 2), far under the water line: fish
+// swimming higher must still reach the environment target, pressed onto its near plane.
+TEST(ShaderSources, EnvironmentKeepsReceiversAboveTheLightsNearPlane)
+{
+    GlContext::hidden();
+    ScopedWorkingDir cwd(sourceDir());
+    Shader shader("assets/shaders/env.vert", "assets/shaders/env.frag", nullptr);
+    for (float y : {-14.0f, 5.0f}) {
+        SCOPED_TRACE(y);
+        Mesh sheet = sheetAt(y);
+        FloatTarget target(8, 8, GL_RGBA32F);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        shader.use();
+        shader.setMat4("lightSpaceMatrix", lightSpace());
+        shader.setMat4("model", glm::mat4(1.0f));
+        shader.setInt("animated", 0);
+        sheet.draw(shader);
+        const glm::vec4 centre = target.read()[4 * 8 + 4];
+        EXPECT_NEAR(centre.y, y, 1e-3) << "the receiver's world position";
+        const float depth = (lightSpace() * glm::vec4(0, y, 0, 1)).z * 0.5f + 0.5f;
+        EXPECT_NEAR(centre.w, std::max(depth, 0.0f), 1e-3);
+    }
+}
+
 struct SkinCase {
     const char* what;
     int animated;
@@ -185,13 +229,6 @@ TEST(ShaderSources, ModelProgramsSkinWithTheBoneBlock)
     }
 }
 
-// The light-space matrix of the world's directional light (0.01, -1, 0).
-glm::mat4 lightSpace()
-{
-    const glm::vec3 d(0.01f, -1.0f, 0.0f);
-    return glm::ortho(-18.0f, 18.0f, -18.0f, 18.0f, 1.0f, 30.0f) *
-           glm::lookAt(-2.0f * d, glm::vec3(0.0f), glm::vec3(0, 1, 0));
-}
 
 // Renders the caustics of a small surface grid onto an empty environment (every ray ends on the
 // pool floor); `normalAt` gives the surface normal's x and z at a world position.
