@@ -37,7 +37,7 @@ uniform mat4 view;
 #include "common/scene_lighting.glsl"
 
 const vec3 DEEP_WATER = vec3(0.05, 0.28, 0.38);
-const float ABSORPTION = 0.025;   // per world unit of water travelled
+const float SCATTERING = 0.03;    // per world unit of water travelled
 const float FOG_DENSITY = 0.025;  // per world unit, seen from under the surface
 const int REFRACTION_STEPS = 12;
 const float REFRACTION_THICKNESS = 2.5;  // how deep a surface in the G-buffer is taken to be
@@ -109,10 +109,12 @@ float sunStrength(vec3 average)
     return mix(0.2, 1.0, smoothstep(0.08, 0.45, luminance));
 }
 
+// Light from a point `distance` deep in the water, on its way to the surface: absorbed, red
+// first, and joined by the light the water scatters towards the eye.
 vec3 throughWater(vec3 colour, float distance, vec3 tint, float sun)
 {
-    float keep = exp(-distance * ABSORPTION);
-    return mix(DEEP_WATER * mix(0.3, 1.0, sun), colour * mix(vec3(1.0), tint * 1.4, 0.35), keep);
+    vec3 scattered = DEEP_WATER * mix(0.3, 1.2, sun) * (1.0 - exp(-distance * SCATTERING));
+    return colour * waterTransmittance(distance) * mix(vec3(1.0), tint * 1.5, 0.2) + scattered;
 }
 
 // A pool wall or floor point met by a ray under the water, lit like the scene.
@@ -145,11 +147,20 @@ bool behindScene(vec3 p, vec2 uv)
 
 // What is seen under the surface along a ray that entered the water at `entry`: the ray is
 // marched across the screen against the scene G-buffer (fish, shark, ground), and ends on the
-// pool's walls or floor when it meets nothing.
+// pool's walls or floor when it meets nothing. Shading happens once, after the search: the
+// lighting is the costly part of this program.
 vec3 refractedView(vec3 entry, vec3 dir, vec3 tint, float sun)
 {
     vec3 wallNormal;
     float tPool = min(poolHit(entry, dir, wallNormal), 80.0);
+    float travelled = tPool;
+    vec3 p = entry + dir * tPool;
+    vec3 n = wallNormal;
+    vec3 albedo = poolAlbedo(p, n);
+    float ao = 1.0;
+    vec2 uv = screenPosition(p);
+    // The ground lies on the pool floor: show it rather than the tiles under it.
+    bool found = onScreen(uv) && hasGeometry(texture(gNormal, uv).xyz) && distance(texture(gPosition, uv).xyz, p) < 1.0;
     float before = 0.0;
     for (int i = 1; i <= REFRACTION_STEPS; ++i) {
         float t = tPool * float(i) / float(REFRACTION_STEPS);
@@ -166,21 +177,18 @@ vec3 refractedView(vec3 entry, vec3 dir, vec3 tint, float sun)
             else
                 before = mid;
         }
-        vec2 uv = screenPosition(entry + dir * after);
-        vec3 p = texture(gPosition, uv).xyz;
-        vec3 colour = shadeScene(p, normalize(texture(gNormal, uv).xyz), texture(gAlbedo, uv).rgb,
-                                 texture(ssao, uv).r, -dir, sun);
-        return throughWater(colour, after, tint, sun);
+        uv = screenPosition(entry + dir * after);
+        travelled = after;
+        found = true;
+        break;
     }
-    vec3 p = entry + dir * tPool;
-    // The ground lies on the pool floor: show it rather than the tiles under it.
-    vec2 uv = screenPosition(p);
-    if (onScreen(uv) && hasGeometry(texture(gNormal, uv).xyz) && distance(texture(gPosition, uv).xyz, p) < 1.0) {
-        vec3 colour = shadeScene(p, normalize(texture(gNormal, uv).xyz), texture(gAlbedo, uv).rgb,
-                                 texture(ssao, uv).r, -dir, sun);
-        return throughWater(colour, tPool, tint, sun);
+    if (found) {
+        p = texture(gPosition, uv).xyz;
+        n = normalize(texture(gNormal, uv).xyz);
+        albedo = texture(gAlbedo, uv).rgb;
+        ao = texture(ssao, uv).r;
     }
-    return throughWater(shadePoolPoint(p, wallNormal, -dir, sun), tPool, tint, sun);
+    return throughWater(shadeScene(p, n, albedo, ao, -dir, sun), travelled, tint, sun);
 }
 
 vec3 sunGlint(vec3 reflected, float sun)
@@ -249,22 +257,21 @@ void main()
         FragColor = vec4(colour, 1.0);
         return;
     }
-    if (sceneDistance <= waterDistance) {
-        vec3 n = normalize(sceneNormal);
-        colour = shadeScene(scenePos, n, texture(gAlbedo, uv).rgb, texture(ssao, uv).r,
-                            normalize(viewPos - scenePos), sun);
-        distance = sceneDistance;
-    } else if (waterNormal.w > 0.5) {
+    if (waterDistance < sceneDistance && waterNormal.w > 0.5) {
         vec3 n = normalize(waterNormal.xyz);
         vec3 tint = texture(gWaterAlbedo, uv).rgb;
         colour = under ? waterFromBelow(waterPos.xyz, n, tint, average, sun)
                        : waterFromAbove(waterPos.xyz, n, tint, average, sun);
         distance = waterDistance;
     } else {
-        vec3 p = waterPos.xyz;
-        colour = shadeScene(p, normalize(waterNormal.xyz), texture(gWaterAlbedo, uv).rgb, 1.0,
-                            normalize(viewPos - p), sun);
-        distance = waterDistance;
+        // An opaque point: the scene, or a pool wall in front of it.
+        bool wall = waterDistance < sceneDistance;
+        vec3 p = wall ? waterPos.xyz : scenePos;
+        vec3 n = normalize(wall ? waterNormal.xyz : sceneNormal);
+        vec3 albedo = wall ? texture(gWaterAlbedo, uv).rgb : texture(gAlbedo, uv).rgb;
+        float ao = wall ? 1.0 : texture(ssao, uv).r;
+        colour = shadeScene(p, n, albedo, ao, normalize(viewPos - p), sun);
+        distance = min(sceneDistance, waterDistance);
     }
     if (under)
         colour = fog(colour, distance, sun);

@@ -1,20 +1,9 @@
 #version 450 core
 // A plain lit program for skinned models (kept buildable; the frame does not draw with it).
 #include "common/model_vertex.glsl"
-
-uniform mat4 projection;
-uniform mat4 view;
-
-out vec3 FragPos;
-out vec3 Normal;
-out vec2 TexCoords;
+#include "common/lit_vertex.glsl"
 
 void main()
 {
-    mat4 toWorld = vertexToWorld();
-    vec4 world = toWorld * vec4(aPos, 1.0);
-    FragPos = world.xyz;
-    Normal = worldNormal(toWorld);
-    TexCoords = aTexCoords;
-    gl_Position = projection * view * world;
+    emitLitVertex();
 }
