@@ -42,7 +42,10 @@ mat4 vertexToWorld()
     return model * skinMatrix();
 }
 
+// Model and bone matrices scale uniformly, so the upper 3 x 3 part carries normals as well. A
+// degenerate skin (bones never posed are zero) must not turn the normal into NaN.
 vec3 worldNormal(mat4 toWorld)
 {
-    return normalize(transpose(inverse(mat3(toWorld))) * aNormal);
+    vec3 n = mat3(toWorld) * aNormal;
+    return dot(n, n) > 1e-12 ? normalize(n) : aNormal;
 }

@@ -43,7 +43,7 @@ vec3 landingPoint(vec3 origin, vec3 dir, vec3 towardsScene)
         float next = receiver.w >= 1.0 ? floorT : dot(receiver.xyz - origin, towardsScene) / along;
         t = clamp(next, 0.0, floorT);
     }
-    return toLightSpace(origin + dir * t);
+    return origin + dir * t;
 }
 
 void main()
@@ -59,11 +59,14 @@ void main()
     if (dot(ray, ray) < 0.5)
         ray = flatRay;
 
-    vec3 flatHit = landingPoint(flatSurface, flatRay, incoming);
     vec3 hit = landingPoint(surface, ray, incoming);
-    flatLanding = flatHit.xy;
-    refractedLanding = hit.xy;
+    // The flat-water reference lands on the plane across the light through the same receiver,
+    // so the area ratio measures focusing alone, also where a ray grazes a fish's outline.
+    vec3 flatHit = flatSurface + flatRay * (dot(hit - flatSurface, incoming) / dot(flatRay, incoming));
+    flatLanding = toLightSpace(flatHit).xy;
+    vec3 landing = toLightSpace(hit);
+    refractedLanding = landing.xy;
     // Receivers above the light's near plane were pressed onto it (see env.vert): so is the
     // light that lands on them.
-    gl_Position = vec4(hit.xy, clamp(hit.z, -0.9999, 0.9999), 1.0);
+    gl_Position = vec4(landing.xy, clamp(landing.z, -0.9999, 0.9999), 1.0);
 }
