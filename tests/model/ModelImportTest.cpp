@@ -10,7 +10,7 @@
 
 namespace {
 
-// Two triangles with two materials: A names shared.png as its diffuse map, B names spec.png as
+// Two triangles with two materials: A names shared.png as its diffuse map, B names shine.png as
 // its specular map and shared.png again in its bump (height) slot.
 void writeTwoMaterialObj(const TempDir& dir, const std::string& folder)
 {
@@ -20,9 +20,9 @@ void writeTwoMaterialObj(const TempDir& dir, const std::string& folder)
                                     "usemtl A\nf 1/1 2/2 3/3\n"
                                     "usemtl B\nf 1/1 3/3 4/4\n");
     dir.write(folder + "/pair.mtl", "newmtl A\nmap_Kd shared.png\n"
-                                    "newmtl B\nmap_Ks spec.png\nmap_bump shared.png\n");
+                                    "newmtl B\nmap_Ks shine.png\nmap_bump shared.png\n");
     ModelFixtures::writePng(dir, folder + "/shared.png", 2, 2, 3, std::vector<unsigned char>(12, 200));
-    ModelFixtures::writePng(dir, folder + "/spec.png", 1, 1, 1, {90});
+    ModelFixtures::writePng(dir, folder + "/shine.png", 1, 1, 1, {90});
 }
 
 const char* diffuseAndSpecular = R"(#version 450 core
@@ -82,7 +82,7 @@ TEST(ModelImport, PathWithoutSlashIsItsOwnDirectoryAndMissingImagesSayOnce)
 
     EXPECT_EQ(model.directory, "pair.obj");
     // Looked for as pair.obj/shared.png: not there. Each file is tried once per model.
-    EXPECT_EQ(out, "Texture failed to load at path: shared.png\nTexture failed to load at path: spec.png\n");
+    EXPECT_EQ(out, "Texture failed to load at path: shared.png\nTexture failed to load at path: shine.png\n");
     ASSERT_EQ(model.texturesLoaded.size(), 2u);
     // The placeholder keeps the texture complete: one white texel.
     const GLuint id = model.texturesLoaded[0].id;
