@@ -19,7 +19,7 @@ void main()
     vec3 toLight = normalize(-light.direction);
     vec3 toView = normalize(viewPos - FragPos);
     float diff = max(dot(n, toLight), 0.0);
-    float spec = pow(max(dot(n, normalize(toLight + toView)), 0.0), 32.0);
-    vec3 color = light.ambient * albedo + light.diffuse * diff * albedo + light.specular * spec * 0.2;
+    float highlight = pow(max(dot(n, normalize(toLight + toView)), 0.0), 32.0);
+    vec3 color = light.ambient * albedo + light.diffuse * diff * albedo + light.specular * highlight * 0.2;
     FragColor = vec4(color, 1.0);
 }

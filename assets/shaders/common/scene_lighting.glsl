@@ -105,12 +105,12 @@ vec3 shadeScene(vec3 p, vec3 n, vec3 albedo, float ao, vec3 toView, float sun)
     // Sunlight reaching a point under the water has lost its reds on the way down.
     vec3 sunColour = sun * waterTransmittance(max(WATER_LEVEL - p.y, 0.0));
     float diff = max(dot(n, toLight), 0.0);
-    float spec = pow(max(dot(n, normalize(toLight + toView)), 0.0), material.shininess);
+    float highlight = pow(max(dot(n, normalize(toLight + toView)), 0.0), material.shininess);
     float shadow = directionalShadow(p, n);
     vec3 colour = light.ambient * material.ambient * albedo * ao * mix(0.5, 1.0, sun);
     colour += sunColour * SKY_FILL * albedo * ao * (0.55 + 0.45 * n.y);
     colour += sunColour * shadow * (causticFactor(p) * diff * light.diffuse * material.diffuse * albedo
-                              + spec * light.specular * material.specular * 0.3);
+                              + highlight * light.specular * material.specular * 0.3);
 
     for (int i = 0; i < NR_POINT_LIGHTS; ++i) {
         PointLight l = plight[i];
