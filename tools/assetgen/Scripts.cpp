@@ -168,22 +168,26 @@ std::string Scripts::skySchedule()
     return text;
 }
 
-// One cycle of ten seconds: drops of varied size spread over the surface, with a pause before the
-// cycle starts again. Centres are texture coordinates, radii texture-coordinate units and
+// One cycle of ten seconds: ten drops of varied size spread over the surface, close enough in
+// time that the ripples of one still cross the pool when the next falls, so the caustics on the
+// floor never settle. Centres are texture coordinates, radii texture-coordinate units and
 // strengths the height added at the centre in mesh units.
 std::string Scripts::dropSchedule()
 {
     struct Drop {
         double time, x, y, radius, strength;
     };
-    const std::array<Drop, 7> drops{{
+    const std::array<Drop, 10> drops{{
         {0.0, 0.50, 0.50, 0.040, 0.010},
-        {1.3, 0.30, 0.70, 0.030, 0.008},
-        {2.9, 0.72, 0.28, 0.050, 0.012},
-        {4.4, 0.22, 0.25, 0.025, 0.006},
-        {5.8, 0.66, 0.71, 0.035, 0.009},
-        {7.1, 0.40, 0.36, 0.045, 0.011},
-        {8.6, 0.82, 0.55, 0.030, 0.007},
+        {0.9, 0.30, 0.70, 0.030, 0.008},
+        {1.9, 0.72, 0.28, 0.050, 0.012},
+        {2.8, 0.22, 0.25, 0.025, 0.006},
+        {3.8, 0.66, 0.71, 0.035, 0.009},
+        {4.9, 0.40, 0.36, 0.045, 0.011},
+        {5.9, 0.82, 0.55, 0.030, 0.007},
+        {6.8, 0.18, 0.52, 0.035, 0.009},
+        {7.9, 0.56, 0.16, 0.030, 0.008},
+        {8.9, 0.45, 0.80, 0.040, 0.010},
     }};
     std::string text = std::to_string(drops.size()) + " 10\n";
     for (const Drop& d : drops) {
