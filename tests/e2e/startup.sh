@@ -33,18 +33,24 @@ e2e_expect_drawn first-frame
 
 # Left Ctrl held: every key event prints the pose as two lines, "x y z" then "yaw pitch".
 number='-?[0-9.]+(e[-+][0-9]+)?'
+# Holds and pauses are long enough to span a frame even when other tests share the machine:
+# a poll that sees the button press and the motion together would drop the motion, which GLFW
+# measures from where it put the captured cursor.
 xdotool keydown Control_L
+sleep 1
+e2e_hold_key w 1
 sleep 0.5
-e2e_hold_key w 0.4
-sleep 0.3
 xdotool mousemove 640 360 mousedown 1
-sleep 0.3
-xdotool mousemove_relative -- 120 -40
-sleep 0.3
+sleep 1
+for _ in 1 2 3 4; do
+  xdotool mousemove_relative -- 30 -10
+  sleep 0.3
+done
+sleep 0.5
 xdotool mouseup 1
-sleep 0.3
-e2e_hold_key a 0.2
-sleep 0.3
+sleep 0.5
+e2e_hold_key a 1
+sleep 0.5
 xdotool keyup Control_L
 sleep 0.5
 e2e_alive
