@@ -1,10 +1,16 @@
 #include "world/Swarm.h"
 
 #include "model/GameObject.h"
+#include "world/NeighbourGrid.h"
 #include "world/Random.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <span>
 
 namespace {
 
@@ -57,10 +63,18 @@ struct Neighbourhood {
         positionSum += position;
         velocitySum += velocity;
         ++neighbours;
-        if (isClose) {
-            closeSum += position;
-            ++close;
-        }
+        // Whether a neighbour is close is hard to predict; adding +0 instead leaves the sum's
+        // bits alone (a sum that starts at +0 is never -0), so no branch is needed.
+        closeSum += keepIf(isClose, position);
+        close += isClose ? 1 : 0;
+    }
+
+    static glm::vec3 keepIf(bool keep, glm::vec3 v)
+    {
+        const std::uint32_t mask = keep ? ~0u : 0u;
+        return glm::vec3(std::bit_cast<float>(std::bit_cast<std::uint32_t>(v.x) & mask),
+                         std::bit_cast<float>(std::bit_cast<std::uint32_t>(v.y) & mask),
+                         std::bit_cast<float>(std::bit_cast<std::uint32_t>(v.z) & mask));
     }
 };
 
@@ -127,6 +141,27 @@ float squaredLength(glm::vec3 d)
     return (d.x * d.x + d.y * d.y) + d.z * d.z;
 }
 
+// Marks a neighbour found within the collision radius, in the top bit of its index.
+constexpr std::uint32_t closeFlag = 0x80000000u;
+
+// Writes the neighbours of fish i among `candidates` (ascending) to `found`, in that order,
+// each with closeFlag when it is close; returns how many. Every slot is written and the count
+// advanced only for a neighbour, so no pair costs a branch (most would be hard to predict).
+size_t findNeighbours(std::span<const std::uint32_t> candidates, const glm::vec3* positions,
+                      GameObject* const* swarm, size_t i, float viewBound, float closeBound, std::uint32_t* found)
+{
+    const glm::vec3 p = positions[i];
+    const GameObject* self = swarm[i];
+    size_t k = 0;
+    for (const std::uint32_t j : candidates) {
+        const float d2 = squaredLength(positions[j] - p);
+        found[k] = j | (d2 <= closeBound ? closeFlag : 0u);
+        // Identity, not position, excludes the fish itself.
+        k += (d2 <= viewBound) & (swarm[j] != self);
+    }
+    return k;
+}
+
 } // namespace
 
 void Swarm::steerFish(GameObject& fish, const std::vector<GameObject*>& swarm, const GameObject* predator,
@@ -154,8 +189,9 @@ void Swarm::steerAll(const std::vector<GameObject*>& predators, const std::vecto
 
     // The same decisions as steerFish fish by fish, on packed copies: positions do not change
     // within a frame, and each new velocity is written back before the next fish looks.
-    // Main thread only; the buffers are kept so a frame allocates nothing.
+    // Main thread only; the buffers are kept so a frame allocates nothing once they have grown.
     static std::vector<glm::vec3> positions, velocities;
+    static NeighbourGrid grid;
     positions.clear();
     velocities.clear();
     for (const GameObject* fish : swarm) {
@@ -164,19 +200,25 @@ void Swarm::steerAll(const std::vector<GameObject*>& predators, const std::vecto
     }
     const float viewBound = squaredBound(parameters.view_radius);
     const float closeBound = squaredBound(parameters.collision_radius);
+    // The grid only narrows the scan; every candidate is still tested exactly. The larger radius
+    // keeps it a superset of whatever either test could accept.
+    const bool indexed = grid.build(positions, std::max(parameters.view_radius, parameters.collision_radius));
     const size_t count = swarm.size();
+    static std::vector<std::uint32_t> everyone, found;
+    everyone.resize(count);
+    std::iota(everyone.begin(), everyone.end(), 0u);
+    found.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        const glm::vec3 p = positions[i];
+        const std::span<const std::uint32_t> candidates =
+            indexed ? grid.candidates(i) : std::span<const std::uint32_t>(everyone);
+        const size_t k = findNeighbours(candidates, positions.data(), swarm.data(), i, viewBound, closeBound,
+                                        found.data());
         Neighbourhood n;
-        for (size_t j = 0; j < count; ++j) {
-            // Identity, not position, excludes the fish itself.
-            if (swarm[j] == swarm[i])
-                continue;
-            const float d2 = squaredLength(positions[j] - p);
-            if (d2 <= viewBound)
-                n.add(positions[j], velocities[j], d2 <= closeBound);
+        for (size_t m = 0; m < k; ++m) {
+            const std::uint32_t j = found[m] & ~closeFlag;
+            n.add(positions[j], velocities[j], (found[m] & closeFlag) != 0);
         }
-        velocities[i] = steer(p, velocities[i], n, predator, parameters, dt);
+        velocities[i] = steer(positions[i], velocities[i], n, predator, parameters, dt);
         swarm[i]->velocity = velocities[i];
     }
 }

@@ -40,7 +40,8 @@ public:
                           const SwarmParameters& parameters, float dt);
 
     // Steers every predator, then every fish, in list order. Decides bit for bit as steerFish
-    // called fish by fish, with a scan over packed copies that takes no square roots.
+    // called fish by fish; packed copies, no square roots, and a grid that narrows the scan
+    // to nearby fish while keeping their list order.
     static void steerAll(const std::vector<GameObject*>& predators, const std::vector<GameObject*>& swarm,
                          const SwarmParameters& parameters, float dt, Random& random);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -248,28 +249,26 @@ TEST(SwarmRandom, FixedSequenceWithinRange)
     EXPECT_EQ(Random::max, highest);
 }
 
-TEST(SwarmSteering, FastScanDecidesBitForBitAsThePlainOne)
+namespace {
+
+// Steers `start` frame after frame twice, with steerAll and with steerFish fish by fish (the
+// plain scan), and requires the very same velocity bits for every fish in every frame.
+void expectSameAsPlainScan(const std::vector<glm::vec3>& start, const SwarmParameters& parameters, int frames,
+                           std::uint32_t seed = 7)
 {
-    // A crowded swarm with pairs placed exactly on and just past both radii, frame after frame.
-    Random random;
-    auto coordinate = [&random] { return (static_cast<float>(random.next()) / Random::max - 0.5f) * 6.0f; };
+    Random velocityRandom(seed);
+    auto speed = [&velocityRandom] { return (static_cast<float>(velocityRandom.next()) / Random::max - 0.5f) * 2.0f; };
     Scene fast, plain;
-    for (int i = 0; i < 300; ++i) {
-        const glm::vec3 p(coordinate(), coordinate(), coordinate());
-        fast.add(p);
-        plain.add(p);
-    }
-    for (const float offset : {1.0f, above(1.0f), 3.0f, above(3.0f)}) {
-        const glm::vec3 p = fast.fish[0]->position + glm::vec3(0.0f, offset, 0.0f);
-        fast.add(p);
-        plain.add(p);
+    for (const glm::vec3 p : start) {
+        const glm::vec3 v(speed(), speed(), speed());
+        fast.add(p, v);
+        plain.add(p, v);
     }
     GameObject sharkA(nullptr, true), sharkB(nullptr, true);
     sharkA.position = sharkB.position = glm::vec3(0.0f, -2.0f, 0.0f);
-    std::vector<GameObject*> predatorsA{&sharkA}, predatorsB{&sharkB};
+    std::vector<GameObject*> predatorsA{&sharkA};
     Random randomA, randomB;
-    const SwarmParameters parameters;
-    for (int frame = 0; frame < 30; ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
         Swarm::steerAll(predatorsA, fast.fish, parameters, dt, randomA);
         Swarm::steerPredator(sharkB, dt, randomB);
         for (GameObject* fish : plain.fish)
@@ -279,5 +278,86 @@ TEST(SwarmSteering, FastScanDecidesBitForBitAsThePlainOne)
                 << "fish " << i << " in frame " << frame;
         Swarm::move(fast.fish, dt);
         Swarm::move(plain.fish, dt);
+        Swarm::move(predatorsA, dt);
+        sharkB.position += sharkB.velocity * dt;
+    }
+}
+
+std::vector<glm::vec3> randomCloud(int count, float extent, std::uint32_t seed)
+{
+    Random random(seed);
+    auto coordinate = [&] { return (static_cast<float>(random.next()) / Random::max - 0.5f) * extent; };
+    std::vector<glm::vec3> cloud;
+    for (int i = 0; i < count; ++i) {
+        const float x = coordinate(), y = coordinate(), z = coordinate();
+        cloud.emplace_back(x, y, z);
+    }
+    return cloud;
+}
+
+// A cube lattice of `spacing` centred on the origin: every fish has neighbours exactly one
+// spacing away along each axis, on cell faces when the spacing is the view radius.
+std::vector<glm::vec3> lattice(int half, float spacing)
+{
+    std::vector<glm::vec3> points;
+    for (int z = -half; z <= half; ++z)
+        for (int y = -half; y <= half; ++y)
+            for (int x = -half; x <= half; ++x)
+                points.emplace_back(x * spacing, y * spacing, z * spacing);
+    return points;
+}
+
+} // namespace
+
+TEST(SwarmSteering, FastScanDecidesBitForBitAsThePlainOne)
+{
+    // A crowded swarm with pairs placed exactly on and just past both radii.
+    std::vector<glm::vec3> crowded = randomCloud(300, 6.0f, 1);
+    for (const float offset : {1.0f, above(1.0f), 3.0f, above(3.0f)})
+        crowded.push_back(crowded[0] + glm::vec3(0.0f, offset, 0.0f));
+
+    // Far outliers with partners exactly a view radius away, some where cell coordinates are
+    // clamped, and a pair straddling that clamp.
+    std::vector<glm::vec3> outliers = randomCloud(60, 20.0f, 2);
+    for (const float x : {1.0e6f, -1.0e6f, 202750.0f, 4.0e5f, 1.0e20f, -3.0e38f}) {
+        outliers.emplace_back(x, -1.0f, 2.0f);
+        outliers.emplace_back(x + 3.0f, -1.0f, 2.0f);
+        outliers.emplace_back(x, -1.0f, 2.0f - 3.0f);
+    }
+
+    SwarmParameters wideCollision; // the collision radius beyond the view radius
+    wideCollision.collision_radius = 4.0f;
+    wideCollision.view_radius = 2.0f;
+    SwarmParameters blind;
+    blind.view_radius = 0.0f;
+    SwarmParameters negative;
+    negative.view_radius = -1.0f;
+    negative.collision_radius = -1.0f;
+    SwarmParameters offLattice; // a radius that is not a binary fraction
+    offLattice.view_radius = 0.3f;
+    offLattice.collision_radius = 0.1f;
+
+    struct Case {
+        const char* name;
+        std::vector<glm::vec3> start;
+        SwarmParameters parameters;
+        int frames;
+    };
+    const Case cases[] = {
+        {"crowded, radii exactly hit", crowded, {}, 30},
+        {"spread through the box", randomCloud(400, 28.0f, 3), {}, 120},
+        {"lattice of the view radius, negative coordinates", lattice(3, 3.0f), {}, 20},
+        {"lattice of a radius that rounds", lattice(3, 0.3f), offLattice, 20},
+        {"far outliers", outliers, {}, 20},
+        {"collision radius wider than the view radius", randomCloud(200, 10.0f, 4), wideCollision, 20},
+        {"view radius 0, fish on one spot", {{1, 1, 1}, {1, 1, 1}, {1, 2, 1}}, blind, 3},
+        {"negative radii", randomCloud(20, 4.0f, 5), negative, 3},
+        {"no fish", {}, {}, 2},
+        {"one fish", {{0.5f, -0.5f, 0.0f}}, {}, 5},
+        {"two fish", {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -3.0f}}, {}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSameAsPlainScan(c.start, c.parameters, c.frames);
     }
 }

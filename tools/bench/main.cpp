@@ -13,42 +13,112 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// One frame of the swarm: shark and fish steering, then movement. Fish start where a reload
-// would put them, and keep flocking from frame to frame.
-void swarmStep(benchmark::State& state)
-{
-    const int count = static_cast<int>(state.range(0));
-    Random random;
+// A swarm as a reload places it (fish within 5 units of the origin, the shark below), then
+// left to swim for `seconds` of simulated time at 60 frames a second with the real update.
+struct SwarmScene {
     std::vector<std::unique_ptr<GameObject>> owned;
     std::vector<GameObject*> fish, predators, all;
-    auto place = [&random] {
-        return (static_cast<float>(random.next()) / static_cast<float>(Random::max) - 0.5f) * 5.0f;
-    };
-    owned.push_back(std::make_unique<GameObject>(nullptr, true));
-    owned.back()->position = glm::vec3(0.0f, -8.0f, 0.0f);
-    owned.back()->velocity = glm::vec3(1.0f, 0.0f, 1.0f);
-    predators.push_back(owned.back().get());
-    for (int i = 0; i < count; ++i) {
-        owned.push_back(std::make_unique<GameObject>(nullptr, false));
-        const float x = place(), y = place(), z = place();
-        owned.back()->position = glm::vec3(x, y, z);
-        fish.push_back(owned.back().get());
+    Random random;
+    std::vector<glm::vec3> positions, velocities; // the state every timed step starts from
+
+    SwarmScene(int count, int seconds)
+    {
+        auto place = [this] {
+            return (static_cast<float>(random.next()) / static_cast<float>(Random::max) - 0.5f) * 5.0f;
+        };
+        owned.push_back(std::make_unique<GameObject>(nullptr, true));
+        owned.back()->position = glm::vec3(0.0f, -8.0f, 0.0f);
+        owned.back()->velocity = glm::vec3(1.0f, 0.0f, 1.0f);
+        predators.push_back(owned.back().get());
+        for (int i = 0; i < count; ++i) {
+            owned.push_back(std::make_unique<GameObject>(nullptr, false));
+            const float x = place(), y = place(), z = place();
+            owned.back()->position = glm::vec3(x, y, z);
+            fish.push_back(owned.back().get());
+        }
+        for (auto& object : owned)
+            all.push_back(object.get());
+        for (int frame = 0; frame < seconds * 60; ++frame)
+            step();
+        for (auto& object : owned) {
+            positions.push_back(object->position);
+            velocities.push_back(object->velocity);
+        }
     }
-    for (auto& object : owned)
-        all.push_back(object.get());
-    const SwarmParameters parameters;
+
+    void step()
+    {
+        Swarm::steerAll(predators, fish, SwarmParameters{}, frameTime, random);
+        Swarm::move(all, frameTime);
+    }
+
+    void restore()
+    {
+        for (size_t i = 0; i < owned.size(); ++i) {
+            owned[i]->position = positions[i];
+            owned[i]->velocity = velocities[i];
+        }
+    }
+
+    static constexpr float frameTime = 1.0f / 60.0f;
+};
+
+// Warming a large swarm up takes a while; every run of a benchmark reuses the same scene.
+SwarmScene& swarmScene(int count, int seconds)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<SwarmScene>> scenes;
+    auto& scene = scenes[{count, seconds}];
+    if (!scene)
+        scene = std::make_unique<SwarmScene>(count, seconds);
+    return *scene;
+}
+
+// One frame of the swarm: shark and fish steering, then movement, always from the same state.
+// Arguments: fish count, seconds swum before (0: packed as placed, where nearly every pair is
+// a neighbour; 10: spread through the box).
+void swarmStep(benchmark::State& state)
+{
+    SwarmScene& scene = swarmScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        Swarm::steerAll(predators, fish, parameters, 1.0f / 60.0f, random);
-        Swarm::move(all, 1.0f / 60.0f);
+        state.PauseTiming();
+        scene.restore();
+        state.ResumeTiming();
+        scene.step();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(swarmStep)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(swarmStep)
+    ->ArgsProduct({{50, 500, 2000}, {0, 10}})
+    ->ArgNames({"fish", "swum"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same frame with the reference scan, every fish against every other: the yardstick for
+// the grid.
+void swarmStepFullScan(benchmark::State& state)
+{
+    SwarmScene& scene = swarmScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.restore();
+        state.ResumeTiming();
+        for (GameObject* predator : scene.predators)
+            Swarm::steerPredator(*predator, SwarmScene::frameTime, scene.random);
+        for (GameObject* fish : scene.fish)
+            Swarm::steerFish(*fish, scene.fish, scene.predators.front(), SwarmParameters{}, SwarmScene::frameTime);
+        Swarm::move(scene.all, SwarmScene::frameTime);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(swarmStepFullScan)
+    ->ArgsProduct({{2000}, {0, 10}})
+    ->ArgNames({"fish", "swum"})
+    ->Unit(benchmark::kMillisecond);
 
 void write(const std::filesystem::path& path, const char* text)
 {
