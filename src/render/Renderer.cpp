@@ -8,6 +8,7 @@
 #include "model/PointLight.h"
 #include "render/CubeMap.h"
 #include "render/GBuffer.h"
+#include "render/PassTimer.h"
 #include "render/Quad.h"
 #include "render/RenderTarget.h"
 #include "render/SkyBoxGBuffer.h"
@@ -104,14 +105,15 @@ void Renderer::render()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
 
-    gbuffer->render();
-    gbuffer->renderEnvironment();
-    ssao->render();
-    waterGBuffer->render();
-    skyBoxGBuffer->render();
-    cubeMap->render();
-    World::renderCaustics(gbuffer->gEnvironment);
-    renderLighting();
+    // Each pass is timed only when the capture tool's --profile asks; otherwise a scope is a no-op.
+    { PassTimer::Scope t("geometry");    gbuffer->render(); }
+    { PassTimer::Scope t("environment"); gbuffer->renderEnvironment(); }
+    { PassTimer::Scope t("ssao");        ssao->render(); }
+    { PassTimer::Scope t("water");       waterGBuffer->render(); }
+    { PassTimer::Scope t("sky");         skyBoxGBuffer->render(); }
+    { PassTimer::Scope t("cube shadow"); cubeMap->render(); }
+    { PassTimer::Scope t("caustics");    World::renderCaustics(gbuffer->gEnvironment); }
+    { PassTimer::Scope t("lighting");    renderLighting(); }
 }
 
 void Renderer::reloadShaders()
