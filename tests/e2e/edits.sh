@@ -64,6 +64,22 @@ sleep 0.5
 [ "$(grep -c '^ERROR::SHADER_COMPILATION_ERROR' "$E2E_DIR/out.txt")" -eq "$errors" ] \
   || fail "the fixed gbuffer.frag still does not compile"
 
+# A broken compute program names its file before the compiler's message; the water keeps
+# running on the previous program, and the fixed file rebuilds without a message.
+e2e_save assets/shaders/water/update.comp '#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() { oops }\n'
+e2e_wait_for_line "reload test computing shader" 10 1 || fail "saving a broken update.comp did not reload it"
+grep -A1 -x -F "assets/shaders/water/update.comp" "$E2E_DIR/out.txt" \
+  | grep -q -x -F "ERROR::SHADER_COMPILATION_ERROR of type: COMPUTE" \
+  || fail "a broken update.comp was not reported with its path and COMPUTE"
+errors=$(grep -c '^ERROR::SHADER_COMPILATION_ERROR' "$E2E_DIR/out.txt")
+cp "$E2E_DIR/pristine/shaders/water/update.comp" "$E2E_DIR/assets/shaders/water/update.comp"
+e2e_touch assets/shaders/water/update.comp
+e2e_wait_for_line "reload test computing shader" 10 2 || fail "the fixed update.comp was not reloaded"
+sleep 0.5
+[ "$(grep -c '^ERROR::SHADER_COMPILATION_ERROR' "$E2E_DIR/out.txt")" -eq "$errors" ] \
+  || fail "the fixed update.comp still does not compile"
+e2e_alive
+
 # Malformed scripts: one line naming the file and what was kept.
 e2e_save assets/camera.txt '2\n4 abc\n'
 e2e_wait_for_match '^assets/camera\.txt: .+; keeping the previous path$' 10 \
