@@ -1,0 +1,241 @@
+#include "app/FileWatcher.h"
+#include "app/Window.h"
+#include "gpu/MyTextureLoader.h"
+#include "gpu/Shader.h"
+#include "model/DirLight.h"
+#include "support/GlContext.h"
+#include "support/TempDir.h"
+#include "water/Water.h"
+#include "water/WaterTexture.h"
+#include "world/World.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real window (it can be made once per process) over a copy of the repository's assets,
+// so the drawing runs with the scene's own programs; the reload tests edit that copy.
+class WaterRender : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fs::copy(sourceDir() / "assets", assets->path() / "assets", fs::copy_options::recursive);
+        cwd = std::make_unique<ScopedWorkingDir>(assets->path());
+        Window::init();
+        glewExperimental = GL_TRUE;
+        ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
+        GlContext::installDebugCallback();
+        World::light = new DirLight(glm::vec3(0.01f, -1.0f, 0.0f), glm::vec3(0.2f), glm::vec3(0.5f), glm::vec3(1.0f));
+        testing::internal::CaptureStdout();
+        MyTextureLoader::init();
+        water = new Water(256, 256);
+        surface = new Shader("assets/shaders/water/gbuffer-water.vert", "assets/shaders/water/gbuffer-water.frag");
+        testing::internal::GetCapturedStdout();
+        // Receivers seen from the light: none, so every caustic ray lands on the pool floor.
+        const float noReceiver[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glCreateTextures(GL_TEXTURE_2D, 1, &environment);
+        glTextureStorage2D(environment, 1, GL_RGBA32F, 1, 1);
+        glTextureSubImage2D(environment, 0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, noReceiver);
+        FileWatcher::start();
+    }
+
+    static void TearDownTestSuite()
+    {
+        FileWatcher::stop();
+        delete surface;
+        delete water;
+        MyTextureLoader::free();
+        delete World::light;
+        World::light = nullptr;
+        cwd.reset();
+    }
+
+    static inline std::unique_ptr<TempDir> assets = std::make_unique<TempDir>();
+    static inline std::unique_ptr<ScopedWorkingDir> cwd;
+    static inline Water* water = nullptr;
+    static inline Shader* surface = nullptr;
+    static inline unsigned int environment = 0;
+};
+
+// Primitives the draws inside `draw` sent down the pipeline.
+GLuint primitivesDrawnBy(const std::function<void()>& draw)
+{
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint count = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
+GLint integer(GLenum name)
+{
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        glfwPollEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Moves the modification time ahead of any it had, as a save would, and waits for the watcher
+// to see it.
+void save(const std::string& path, Water* water)
+{
+    static int saves = 0;
+    fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(10 * ++saves));
+    ASSERT_TRUE(waitFor([water] { return water->reloadEnvironment.load(); })) << path << " not seen";
+}
+
+} // namespace
+
+TEST_F(WaterRender, SurfaceMeshAndPoolBoxBuffers)
+{
+    EXPECT_EQ(390150, water->indexCount);
+    GLint size = 0;
+    glGetNamedBufferParameteriv(water->EBO, GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(6 * 256 * 256 * static_cast<GLint>(sizeof(GLuint)), size);
+    GLint recorded = 0;
+    glGetVertexArrayiv(water->VAO, GL_ELEMENT_ARRAY_BUFFER_BINDING, &recorded);
+    EXPECT_EQ(static_cast<GLint>(water->EBO), recorded);
+
+    std::vector<GLuint> indices(6 * 256 * 256);
+    glGetNamedBufferSubData(water->EBO, 0, size, indices.data());
+    EXPECT_EQ((std::vector<GLuint>{0, 256, 1, 1, 256, 257}), std::vector<GLuint>(indices.begin(), indices.begin() + 6));
+    const GLuint k = 254 * 256 + 254; // the last cell
+    EXPECT_EQ((std::vector<GLuint>{k, k + 256, k + 1, k + 1, k + 256, k + 257}),
+              std::vector<GLuint>(indices.begin() + 390150 - 6, indices.begin() + 390150));
+    for (size_t i = 390150; i < indices.size(); ++i)
+        ASSERT_EQ(0u, indices[i]) << "index " << i << " past the drawn ones";
+
+    glGetNamedBufferParameteriv(water->envVBO, GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(30 * 6 * static_cast<GLint>(sizeof(float)), size);
+}
+
+TEST_F(WaterRender, RenderDrawsTheSurfaceThenThePoolIntoTheCallersTarget)
+{
+    glViewport(0, 0, Window::width, Window::height);
+    // 130 050 surface triangles (390 150 indices), then the pool box's 10 (30 vertices).
+    EXPECT_EQ(130050u + 10u, primitivesDrawnBy([] { water->render(surface); }));
+    EXPECT_EQ(0, integer(GL_FRAMEBUFFER_BINDING));
+    EXPECT_EQ(GL_TEXTURE0, integer(GL_ACTIVE_TEXTURE));
+    EXPECT_EQ(static_cast<GLint>(water->current->textureID), integer(GL_TEXTURE_BINDING_2D));
+    EXPECT_EQ(static_cast<GLint>(MyTextureLoader::getCubemap(World::getTime())), integer(GL_TEXTURE_BINDING_CUBE_MAP));
+    EXPECT_NE(0, integer(GL_TEXTURE_BINDING_CUBE_MAP)) << "the pool has no sky to show";
+}
+
+TEST_F(WaterRender, CausticsRenderAt1024AndGiveTheWindowBack)
+{
+    GLint format = 0, width = 0, height = 0;
+    glGetTextureLevelParameteriv(water->causticsTexture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    glGetTextureLevelParameteriv(water->causticsTexture, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTextureLevelParameteriv(water->causticsTexture, 0, GL_TEXTURE_HEIGHT, &height);
+    EXPECT_EQ(GL_RGBA16F, format);
+    EXPECT_EQ(1024, width);
+    EXPECT_EQ(1024, height);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        glfwSetWindowSize(Window::window, w, h);
+        ASSERT_TRUE(waitFor([w, h] { return Window::width == w && Window::height == h; }));
+
+        EXPECT_EQ(130050u, primitivesDrawnBy([] { water->renderCaustics(environment); }));
+        EXPECT_EQ(0, integer(GL_FRAMEBUFFER_BINDING));
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ((std::vector<GLint>{0, 0, w, h}), std::vector<GLint>(viewport, viewport + 4));
+
+        // Flat water lights the square below it, about 82 % of the light's view across; drawn
+        // with a window-sized viewport the square would be cut off or squeezed.
+        std::vector<float> texels(4 * 1024 * 1024);
+        glGetTextureImage(water->causticsTexture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * 4),
+                          texels.data());
+        auto lit = [&texels](int x, int y) { return texels[4 * (static_cast<size_t>(y) * 1024 + x) + 1]; };
+        for (const auto& [x, y] : {std::pair{512, 512}, {130, 512}, {900, 512}, {512, 130}, {512, 900}})
+            EXPECT_EQ(1.0f, lit(x, y)) << "texel " << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{20, 20}, {1010, 20}, {20, 1010}, {1010, 1010}})
+            EXPECT_EQ(0.0f, lit(x, y)) << "texel " << x << ", " << y;
+    }
+}
+
+TEST_F(WaterRender, SavingTheEnvironmentSourceRebuildsTheThreeProgramsOnce)
+{
+    save("assets/shaders/sky/environment.frag", water);
+    testing::internal::CaptureStdout();
+    water->render(surface);
+    EXPECT_EQ("reload water shader\n", testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(water->reloadEnvironment);
+
+    testing::internal::CaptureStdout();
+    water->render(surface);
+    water->renderCaustics(environment);
+    EXPECT_EQ("", testing::internal::GetCapturedStdout()) << "rebuilt again without a save";
+}
+
+TEST_F(WaterRender, RebuildOrderIsSurfaceEnvironmentCaustics)
+{
+    // Each fragment source broken with its own mark: the compiler logs show the order, and the
+    // programs that were drawing keep drawing.
+    const std::vector<std::pair<std::string, std::string>> sources = {
+        {"assets/shaders/water/gbuffer-water.frag", "surface_mark"},
+        {"assets/shaders/sky/environment.frag", "environment_mark"},
+        {"assets/shaders/water/caustics.frag", "caustics_mark"},
+    };
+    const unsigned int before[3] = {surface->ID, water->environmentShader->ID, water->causticsShader->ID};
+    for (const auto& [path, mark] : sources) {
+        fs::copy_file(path, path + ".good");
+        assets->write(path, "#version 450 core\nout vec4 color;\nvoid main() { color = vec4(" + mark + "); }\n");
+    }
+    std::string output;
+    {
+        GlContext::ExpectErrors compilerMessages;
+        save("assets/shaders/sky/environment.frag", water);
+        testing::internal::CaptureStdout();
+        water->render(surface);
+        output = testing::internal::GetCapturedStdout();
+    }
+    size_t previous = 0;
+    for (const auto& [path, mark] : sources) {
+        const size_t at = output.find(mark);
+        ASSERT_NE(std::string::npos, at) << mark << " not reported:\n" << output;
+        EXPECT_GT(at, previous) << mark << " out of order:\n" << output;
+        previous = at;
+    }
+    const std::string line = "reload water shader\n";
+    EXPECT_EQ(output.size() - line.size(), output.find(line)) << "not once, at the end:\n" << output;
+    EXPECT_EQ(before[0], surface->ID);
+    EXPECT_EQ(before[1], water->environmentShader->ID);
+    EXPECT_EQ(before[2], water->causticsShader->ID);
+
+    for (const auto& [path, mark] : sources)
+        fs::rename(path + ".good", path);
+    save("assets/shaders/sky/environment.frag", water);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(130050u + 10u, primitivesDrawnBy([] { water->render(surface); }));
+    EXPECT_EQ(line, testing::internal::GetCapturedStdout());
+}
