@@ -8,6 +8,7 @@
 #include "render/SSAO.h"
 #include "render/WaterGBuffer.h"
 #include "support/GlContext.h"
+#include "support/SceneWindow.h"
 #include "support/TempDir.h"
 #include "world/World.h"
 
@@ -32,12 +33,7 @@ class Frame : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        fs::copy(sourceDir() / "assets", assets->path() / "assets", fs::copy_options::recursive);
-        cwd = std::make_unique<ScopedWorkingDir>(assets->path());
-        Window::init();
-        glewExperimental = GL_TRUE;
-        ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
-        GlContext::installDebugCallback();
+        SceneWindow::open();
         World::init();
         testing::internal::CaptureStdout();
         Renderer::init();
@@ -50,11 +46,9 @@ protected:
         FileWatcher::stop();
         Renderer::free();
         World::free();
-        cwd.reset();
+        SceneWindow::close();
     }
 
-    static inline std::unique_ptr<TempDir> assets = std::make_unique<TempDir>();
-    static inline std::unique_ptr<ScopedWorkingDir> cwd;
     static inline std::string initOutput;
 };
 

@@ -4,6 +4,7 @@
 #include "gpu/Shader.h"
 #include "model/DirLight.h"
 #include "support/GlContext.h"
+#include "support/SceneWindow.h"
 #include "support/TempDir.h"
 #include "water/Water.h"
 #include "water/WaterTexture.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,12 +33,7 @@ class WaterRender : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        fs::copy(sourceDir() / "assets", assets->path() / "assets", fs::copy_options::recursive);
-        cwd = std::make_unique<ScopedWorkingDir>(assets->path());
-        Window::init();
-        glewExperimental = GL_TRUE;
-        ASSERT_EQ(glewInit(), static_cast<GLenum>(GLEW_OK));
-        GlContext::installDebugCallback();
+        SceneWindow::open();
         World::light = new DirLight(glm::vec3(0.01f, -1.0f, 0.0f), glm::vec3(0.2f), glm::vec3(0.5f), glm::vec3(1.0f));
         testing::internal::CaptureStdout();
         MyTextureLoader::init();
@@ -59,11 +56,9 @@ protected:
         MyTextureLoader::free();
         delete World::light;
         World::light = nullptr;
-        cwd.reset();
+        SceneWindow::close();
     }
 
-    static inline std::unique_ptr<TempDir> assets = std::make_unique<TempDir>();
-    static inline std::unique_ptr<ScopedWorkingDir> cwd;
     static inline Water* water = nullptr;
     static inline Shader* surface = nullptr;
     static inline unsigned int environment = 0;
@@ -209,7 +204,8 @@ TEST_F(WaterRender, RebuildOrderIsSurfaceEnvironmentCaustics)
     const unsigned int before[3] = {surface->ID, water->environmentShader->ID, water->causticsShader->ID};
     for (const auto& [path, mark] : sources) {
         fs::copy_file(path, path + ".good");
-        assets->write(path, "#version 450 core\nout vec4 color;\nvoid main() { color = vec4(" + mark + "); }\n");
+        std::ofstream(path, std::ios::trunc) << "#version 450 core\nout vec4 color;\nvoid main() { color = vec4(" << mark
+                                             << "); }\n";
     }
     std::string output;
     {
