@@ -97,6 +97,19 @@ e2e_wait_for_match() {
   return 1
 }
 
+# Runs a command until it succeeds, for at most $1 seconds: for effects that need a reload and
+# a frame, whose time depends on how busy the machine is.
+e2e_until() {
+  local seconds=$1
+  shift
+  local deadline=$(($(date +%s) + seconds))
+  until "$@"; do
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    kill -0 "$E2E_PID" 2>/dev/null || return 1
+    sleep 0.3
+  done
+}
+
 e2e_count_lines() {
   grep -cxF -- "$1" "$E2E_DIR/out.txt" 2>/dev/null || true
 }

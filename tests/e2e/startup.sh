@@ -32,36 +32,44 @@ geometry=$(xdotool getwindowgeometry "$E2E_WINDOW" | awk '/Geometry:/ { print $2
 e2e_expect_drawn first-frame
 
 # Left Ctrl held: every key event prints the pose as two lines, "x y z" then "yaw pitch".
+# Holds and pauses must span a frame, and a poll that sees the button press and the motion
+# together drops the motion (GLFW measures it from where it put the captured cursor). On a busy
+# machine a frame can outlast the pauses, so a round that moved nothing is tried again slower.
 number='-?[0-9.]+(e[-+][0-9]+)?'
-# Holds and pauses are long enough to span a frame even when other tests share the machine:
-# a poll that sees the button press and the motion together would drop the motion, which GLFW
-# measures from where it put the captured cursor.
-xdotool keydown Control_L
-sleep 1
-e2e_hold_key w 1
-sleep 0.5
-xdotool mousemove 640 360 mousedown 1
-sleep 1
-for _ in 1 2 3 4; do
-  xdotool mousemove_relative -- 30 -10
-  sleep 0.3
-done
-sleep 0.5
-xdotool mouseup 1
-sleep 0.5
-e2e_hold_key a 1
-sleep 0.5
-xdotool keyup Control_L
-sleep 0.5
-e2e_alive
-tail -n +18 "$E2E_DIR/out.txt" >"$E2E_DIR/poses.txt"
-# Ctrl press, W press and release, A press and release; the Ctrl release is not printed.
-[ "$(wc -l <"$E2E_DIR/poses.txt")" -eq 10 ] || fail "expected five pose pairs while Left Ctrl was held"
-grep -v -x -E -e "$number $number $number|$number $number" "$E2E_DIR/poses.txt" && fail "a pose line is not numbers"
+pose_round() {
+  local pause=$1
+  xdotool keydown Control_L
+  sleep "$pause"
+  e2e_hold_key w "$pause"
+  sleep "$pause"
+  xdotool mousemove 640 360 mousedown 1
+  sleep "$pause"
+  for _ in 1 2 3 4; do
+    xdotool mousemove_relative -- 30 -10
+    sleep "$(awk -v p="$pause" 'BEGIN { print p / 3 }')"
+  done
+  sleep "$pause"
+  xdotool mouseup 1
+  sleep "$pause"
+  e2e_hold_key a "$pause"
+  sleep "$pause"
+  xdotool keyup Control_L
+  sleep "$pause"
+}
 pose() { sed -n "$1p" "$E2E_DIR/poses.txt"; }
-# The W press prints the free pose before it moves; its release prints where W took it.
+for pause in 1 2 4; do
+  before=$(e2e_out_lines)
+  pose_round "$pause"
+  e2e_alive
+  tail -n +$((before + 1)) "$E2E_DIR/out.txt" >"$E2E_DIR/poses.txt"
+  # Ctrl press, W press and release, A press and release; the Ctrl release is not printed.
+  [ "$(wc -l <"$E2E_DIR/poses.txt")" -eq 10 ] || fail "expected five pose pairs while Left Ctrl was held"
+  grep -v -x -E -e "$number $number $number|$number $number" "$E2E_DIR/poses.txt" && fail "a pose line is not numbers"
+  # The W press prints the free pose before it moves, its release where W took it; the drag
+  # between W's release and A's press turns the view.
+  [ "$(pose 3)" != "$(pose 5)" ] && [ "$(pose 6)" != "$(pose 8)" ] && break
+done
 [ "$(pose 3)" != "$(pose 5)" ] || fail "holding W did not move the free camera"
-# The drag between W's release and A's press turned the view: yaw and pitch changed.
 [ "$(pose 6)" != "$(pose 8)" ] || fail "dragging with the left button held did not turn the camera"
 set -- $(pose 6)
 yaw_before=$1
