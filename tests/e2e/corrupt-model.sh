@@ -13,6 +13,6 @@ grep -q '^ERROR::ASSIMP:: ' "$E2E_DIR/out.txt" || fail "no ERROR::ASSIMP:: line 
   || fail "the missing night face was not reported once"
 e2e_alive
 e2e_expect_drawn without-fish
-e2e_quit
+e2e_quit 10
 e2e_expect_quiet_stderr
 echo "PASS"

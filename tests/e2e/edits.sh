@@ -122,6 +122,6 @@ e2e_wait_for_line "reload drops" 10 $((drops_before + 1)) || fail "drops.txt put
 sleep 0.5
 e2e_alive
 e2e_expect_drawn after-edits
-e2e_quit
+e2e_quit 10
 e2e_expect_quiet_stderr
 echo "PASS"

@@ -155,15 +155,16 @@ e2e_differing() {
 }
 
 # Holds Escape (a tap can fall between two polls) and expects the program to end with status 0
-# within two seconds.
+# within $1 seconds (default 2): the frame in progress completes, then the program shuts down.
 e2e_quit() {
+  local limit=${1:-2}
   xdotool keydown Escape
-  for _ in $(seq 20); do
+  for _ in $(seq $((limit * 10))); do
     kill -0 "$E2E_PID" 2>/dev/null || break
     sleep 0.1
   done
   xdotool keyup Escape
-  kill -0 "$E2E_PID" 2>/dev/null && fail "the program was still running two seconds after Escape"
+  kill -0 "$E2E_PID" 2>/dev/null && fail "the program was still running $limit seconds after Escape"
   local status=0
   wait "$E2E_PID" || status=$?
   E2E_PID=

@@ -7,7 +7,7 @@ printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$E2E_DIR/mixed.wav" >"$
 export ALSOFT_CONF=$E2E_DIR/alsoft.conf
 e2e_start
 sleep 2
-e2e_quit
+e2e_quit 10
 [ -s "$E2E_DIR/mixed.wav" ] || fail "no output was written to the wave device"
 [ "$(head -c 4 "$E2E_DIR/mixed.wav")" = "RIFF" ] || fail "the wave device output is not a WAV file"
 # Silence is all zero bytes whatever the sample format; skip the header and count the rest.

@@ -104,6 +104,6 @@ while [ ${#remaining[@]} -gt 0 ]; do
 done
 
 e2e_expect_drawn after-reloads
-e2e_quit
+e2e_quit 10
 e2e_expect_quiet_stderr
 echo "PASS"

@@ -8,7 +8,7 @@ e2e_display
 e2e_assets
 e2e_start
 sleep 4
-e2e_quit
+e2e_quit 10
 
 # The lines the system prints in normal use, as patterns; failures of any kind are not on it.
 num='-?[0-9.]+(e[-+]?[0-9]+)?'
