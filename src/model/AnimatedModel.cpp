@@ -261,8 +261,10 @@ void AnimatedModel::getBoneTransforms(float timeInSeconds, std::vector<aiMatrix4
     const float ticksPerSecond = clip->mTicksPerSecond != 0.0 ? float(clip->mTicksPerSecond) : 25.0f;
     const float timeInTicks = timeInSeconds * ticksPerSecond;
     const float duration = float(clip->mDuration);
-    // A clip without length holds its first pose instead of taking a remainder by zero.
-    const float animationTime = duration > 0.0f ? std::fmod(timeInTicks, duration) : 0.0f;
+    // A clip without length (0, or NaN from a broken file) holds its first pose instead of taking
+    // a remainder by zero; any other length loops, whatever its sign.
+    const bool hasLength = duration != 0.0f && !std::isnan(duration);
+    const float animationTime = hasLength ? std::fmod(timeInTicks, duration) : 0.0f;
     ReadNodeHierarchy(animationTime, scene->mRootNode, aiMatrix4x4());
     for (std::size_t i = 0; i < bones.size(); ++i)
         transforms[i] = bones[i].finalTransform;

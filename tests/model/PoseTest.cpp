@@ -178,7 +178,9 @@ TEST_F(HandScene, SecondsBecomeLoopedTicks)
         {0.0, 100.0, 4.0f, 0.0f},    // exactly one clip length wraps to 0
         {0.0, 100.0, 5.0f, 25.0f},
         {0.0, 100.0, -1.0f, -25.0f}, // the remainder keeps the sign, extrapolating backwards
+        {0.0, -100.0, 5.0f, 25.0f},  // a negative length loops like its magnitude
         {25.0, 0.0, 3.0f, 0.0f},     // a clip without length holds its first pose
+        {25.0, NAN, 3.0f, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "tps " << c.ticksPerSecond << " duration " << c.duration << " t " << c.seconds);
