@@ -46,13 +46,19 @@ void installGlDebug()
     glDebugMessageCallback(reportGlMessage, nullptr);
 }
 
-void resizeWindow(int width, int height)
+bool resizeWindow(int width, int height)
 {
     glfwSetWindowSize(Window::window, width, height);
     // The size arrives through the framebuffer callback, which also flags the renderer.
     for (int i = 0; i < 200 && (Window::width != width || Window::height != height); ++i) {
         glfwWaitEventsTimeout(0.01);
     }
+    if (Window::width == width && Window::height == height)
+        return true;
+    // Frames of another size would look like a broken render when compared.
+    std::cerr << "corvanel-capture: the window is " << Window::width << " x " << Window::height << ", not the "
+              << width << " x " << height << " asked for" << std::endl;
+    return false;
 }
 
 void placeCamera(const CaptureOptions& options)
@@ -121,22 +127,10 @@ void printProfile(const std::vector<std::string>& order, const std::map<std::str
               << std::endl;
 }
 
-int run(const CaptureOptions& options)
+// Renders the asked frames at the fixed frame time, writes the chosen ones and, when profiling,
+// prints the pass table. Returns 1 when a frame could not be written.
+int renderFrames(const CaptureOptions& options)
 {
-    Window::init();
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) {
-        std::cerr << "Could not initialize GLEW" << std::endl;
-        return -2;
-    }
-    if (options.glDebug)
-        installGlDebug();
-    // The watcher is not started: files stay as they were when the capture began.
-    World::init();
-    Renderer::init();
-    resizeWindow(options.width, options.height);
-    placeCamera(options);
-    std::filesystem::create_directories(options.outDir);
     PassTimer::setEnabled(options.profile);
 
     std::vector<std::string> order;
@@ -167,6 +161,27 @@ int run(const CaptureOptions& options)
     }
     if (options.profile && !frameMs.empty())
         printProfile(order, passes, frameMs);
+    return status;
+}
+
+int run(const CaptureOptions& options)
+{
+    Window::init();
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK) {
+        std::cerr << "Could not initialize GLEW" << std::endl;
+        return -2;
+    }
+    if (options.glDebug)
+        installGlDebug();
+    // The watcher is not started: files stay as they were when the capture began.
+    World::init();
+    Renderer::init();
+    if (!resizeWindow(options.width, options.height))
+        return 1;
+    placeCamera(options);
+    std::filesystem::create_directories(options.outDir);
+    const int status = renderFrames(options);
 
     FileWatcher::stop();
     World::free();
