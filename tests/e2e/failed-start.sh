@@ -1,5 +1,6 @@
-# A start where there is no assets/ folder: the working directory first, so the user sees where
-# the program looked, then the first missing file on standard error and a failed exit.
+# Starts that cannot succeed. Without an assets/ folder: the working directory first, so the user
+# sees where the program looked, then the first missing file on standard error and a failed
+# exit. Without a display: GLFW's failure named on standard error and a failed exit.
 source "$(dirname "$0")/lib.sh"
 e2e_display
 status=0
@@ -15,4 +16,13 @@ status=0
   || fail "the last line does not name the missing assets/camera.txt"
 # Whatever comes between is about that same file.
 sed '1d;$d' "$E2E_DIR/both.txt" | grep -v '^assets/camera\.txt: ' && fail "unexpected start-up lines"
+
+e2e_assets
+status=0
+(cd "$E2E_DIR" && unset DISPLAY && exec "$E2E_BIN" >"$E2E_DIR/out.txt" 2>"$E2E_DIR/err.txt") || status=$?
+[ "$status" -ne 0 ] || fail "the program exited with status 0 without a display"
+[ "$(cat "$E2E_DIR/out.txt")" = "Current working directory: \"$E2E_DIR\"" ] \
+  || fail "without a display, standard output should hold only the working directory line"
+[ "$(cat "$E2E_DIR/err.txt")" = "Error occured when initializing glfw" ] \
+  || fail "without a display, standard error should hold exactly GLFW's failure"
 echo "PASS"
