@@ -48,11 +48,18 @@ unsigned int MyTextureLoader::loadCubemap(std::vector<std::string> faces)
     unsigned int texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    // Faces are uploaded as tightly packed RGB rows: GL's default expects rows padded to 4 bytes,
+    // which would read past the end of a face whose width is not a multiple of 4.
+    GLint previousAlignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::size_t i = 0; i < faces.size(); ++i) {
         int width = 0;
         int height = 0;
         int channels = 0;
-        unsigned char* pixels = stbi_load(faces[i].c_str(), &width, &height, &channels, 0);
+        // Decoded as RGB whatever the file stores: the upload reads three bytes a texel, so a
+        // grey or RGBA face must not be handed over with its own channel count.
+        unsigned char* pixels = stbi_load(faces[i].c_str(), &width, &height, &channels, 3);
         if (pixels) {
             glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(i), 0, GL_RGB, width, height, 0, GL_RGB,
                          GL_UNSIGNED_BYTE, pixels);
@@ -61,6 +68,7 @@ unsigned int MyTextureLoader::loadCubemap(std::vector<std::string> faces)
         }
         stbi_image_free(pixels);
     }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -5,10 +5,12 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -49,7 +51,48 @@ int faceWidth(unsigned int cubeMap, int face)
     return width;
 }
 
+// Face +X of a cube map as tightly packed RGB bytes.
+std::vector<unsigned char> positiveXPixels(unsigned int cubeMap, int size)
+{
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(size) * size * 3);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cubeMap);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return pixels;
+}
+
 } // namespace
+
+// A face that is not stored as RGB, or whose rows are not a multiple of 4 bytes, still shows
+// its own colours: the upload must not read its bytes as something else (or past their end).
+TEST_F(TextureLibrary, FacesOfAnyChannelCountAndWidthKeepTheirColours)
+{
+    struct Case {
+        int channels;
+        int size; // cube faces are square
+    };
+    for (const Case c : {Case{1, 3}, Case{4, 5}}) {
+        std::vector<unsigned char> stored;
+        std::vector<unsigned char> expected; // RGB: grey repeated, alpha dropped
+        for (int texel = 0; texel < c.size * c.size; ++texel) {
+            for (int channel = 0; channel < c.channels; ++channel)
+                stored.push_back(static_cast<unsigned char>(10 + 9 * texel + 3 * channel));
+            for (int channel = 0; channel < 3; ++channel)
+                expected.push_back(stored[texel * c.channels + (c.channels == 1 ? 0 : channel)]);
+        }
+        // The decoder goes by the content, not the name, so a PNG may stand in for the face.
+        const std::string face = (dir.path() / "assets/day/right.jpeg").string();
+        ASSERT_TRUE(stbi_write_png(face.c_str(), c.size, c.size, c.channels, stored.data(), c.size * c.channels));
+        init("1 30 day\n");
+        EXPECT_EQ(positiveXPixels(MyTextureLoader::textures.at("day"), c.size), expected)
+            << c.channels << " channels, " << c.size << " x " << c.size;
+        GLint alignment = 0;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        EXPECT_EQ(alignment, 4) << "the unpack alignment is given back";
+        MyTextureLoader::free();
+    }
+}
 
 TEST_F(TextureLibrary, MissingFaceIsReportedAndTheCubeMapStillFiled)
 {
