@@ -6,10 +6,34 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 
 namespace ProgramBuild {
 
 namespace {
+
+// A source that cannot be read, described with the file it concerns: the stream library's own
+// description ("basic_ios::clear: iostream error") does not say which of a program's files,
+// or which file they include, is missing.
+class UnreadableSource : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string readWhole(const std::filesystem::path& path, const std::string& named)
+{
+    std::ifstream in;
+    in.exceptions(std::ifstream::failbit | std::ifstream::badbit);
+    try {
+        in.open(path);
+        std::stringstream stream;
+        stream << in.rdbuf();
+        in.close();
+        return stream.str();
+    } catch (const std::ifstream::failure& failure) {
+        throw UnreadableSource(named + " cannot be read (" + failure.what() + ")");
+    }
+}
 
 // Recognises `#include "name"` (blanks allowed around the '#'; anything may follow the closing
 // quote) and gives the quoted name.
@@ -47,14 +71,10 @@ void expandIncludes(const std::filesystem::path& file, std::string& code, int de
             continue;
         }
         const std::filesystem::path included = file.parent_path() / name;
+        const std::string named = included.string() + " (included from " + file.string() + ")";
         if (depth > 8)
-            throw std::ifstream::failure("include nesting too deep at " + included.string());
-        std::ifstream in;
-        in.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-        in.open(included);
-        std::stringstream stream;
-        stream << in.rdbuf();
-        std::string text = stream.str();
+            throw UnreadableSource(named + " nests includes more than 8 deep");
+        std::string text = readWhole(included, named);
         expandIncludes(included, text, depth + 1);
         expanded += text;
     }
@@ -65,16 +85,11 @@ void expandIncludes(const std::filesystem::path& file, std::string& code, int de
 
 bool readSource(const char* path, std::string& code)
 {
-    std::ifstream file;
-    file.exceptions(std::ifstream::failbit | std::ifstream::badbit);
     try {
-        file.open(path);
-        std::stringstream stream;
-        stream << file.rdbuf();
-        file.close();
-        code = stream.str();
-        expandIncludes(path, code, 0);
-    } catch (const std::ifstream::failure& failure) {
+        std::string text = readWhole(path, path);
+        expandIncludes(path, text, 0);
+        code = std::move(text);
+    } catch (const UnreadableSource& failure) {
         std::cout << "ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: " << failure.what() << std::endl;
         return false;
     }

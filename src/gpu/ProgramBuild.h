@@ -8,7 +8,8 @@ namespace ProgramBuild {
 
 // Reads the whole file into `code`, splicing in the files named by `#include "file"` lines
 // (relative to the including file). On failure prints
-// "ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: <reason>" and returns false.
+// "ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: <file> cannot be read (<reason>)", naming the
+// file that failed (and the file that includes it), and returns false.
 bool readSource(const char* path, std::string& code);
 
 // Tests the compile status of a stage (or the link status when `type` is "PROGRAM") and prints

@@ -107,7 +107,7 @@ TEST(ComputeShader, MissingFileIsReportedWithoutAProgram)
     testing::internal::CaptureStdout();
     ComputeShader program("shaders/none.comp");
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.rfind("ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: ", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: shaders/none.comp cannot be read (", 0), 0u) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
     EXPECT_EQ(program.ID, 0u);
 }

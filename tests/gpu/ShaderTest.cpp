@@ -87,6 +87,7 @@ struct FailureCase {
     const char* frag;
     const char* geom; // null: no geometry stage; "" : the geometry file does not exist
     const char* head; // null: a file-read failure
+    const char* unread = nullptr; // for a file-read failure: how the message names the file
 };
 
 TEST(Shader, FailedFirstBuildPrintsOneMessageAndThrows)
@@ -99,11 +100,13 @@ TEST(Shader, FailedFirstBuildPrintsOneMessageAndThrows)
         {"fragment does not compile", plainVert, brokenSource, nullptr, "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT"},
         {"geometry does not compile", plainVert, plainFrag, brokenSource, "ERROR::SHADER_COMPILATION_ERROR of type: GEOMETRY"},
         {"link fails", plainVert, unresolved, nullptr, "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM"},
-        {"vertex file missing", nullptr, plainFrag, nullptr, nullptr},
-        {"fragment file missing", plainVert, nullptr, nullptr, nullptr},
-        {"geometry file missing", plainVert, plainFrag, "", nullptr},
-        {"included file missing", plainVert, "#version 450 core\n#include \"gone.glsl\"\nvoid main(){}\n", nullptr, nullptr},
-        {"file includes itself", plainVert, "#version 450 core\n  # include \"s.frag\"\nvoid main(){}\n", nullptr, nullptr},
+        {"vertex file missing", nullptr, plainFrag, nullptr, nullptr, "s.vert cannot be read ("},
+        {"fragment file missing", plainVert, nullptr, nullptr, nullptr, "s.frag cannot be read ("},
+        {"geometry file missing", plainVert, plainFrag, "", nullptr, "s.geom cannot be read ("},
+        {"included file missing", plainVert, "#version 450 core\n#include \"gone.glsl\"\nvoid main(){}\n", nullptr,
+         nullptr, "gone.glsl (included from s.frag) cannot be read ("},
+        {"file includes itself", plainVert, "#version 450 core\n  # include \"s.frag\"\nvoid main(){}\n", nullptr,
+         nullptr, "s.frag (included from s.frag) nests includes more than 8 deep\n"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +126,8 @@ TEST(Shader, FailedFirstBuildPrintsOneMessageAndThrows)
         if (c.head) {
             expectBuildLog(out, c.head);
         } else {
-            EXPECT_EQ(out.rfind("ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: ", 0), 0u) << out;
+            // The message says which file could not be read, not only that one could not.
+            EXPECT_EQ(out.rfind(std::string("ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: ") + c.unread, 0), 0u) << out;
             EXPECT_EQ(occurrences(out, "\n"), 1u) << out;
             EXPECT_EQ(out.back(), '\n');
         }
