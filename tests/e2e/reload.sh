@@ -54,7 +54,6 @@ lines_of() {
   esac
 }
 
-declare -A pending_line
 remaining=("${rows[@]}")
 round=0
 while [ ${#remaining[@]} -gt 0 ]; do
@@ -63,7 +62,6 @@ while [ ${#remaining[@]} -gt 0 ]; do
   batch=()
   later=()
   for row in "${remaining[@]}"; do
-    file=${row%% *}
     line=${row#* }
     # One file per distinct line in a round; silent files can join any round.
     if [ "$line" != "$SILENT" ] && [ -n "${taken[$line]:-}" ]; then
