@@ -60,7 +60,11 @@ unsigned int MyTextureLoader::loadCubemap(std::vector<std::string> faces)
         // Decoded as RGB whatever the file stores: the upload reads three bytes a texel, so a
         // grey or RGBA face must not be handed over with its own channel count.
         unsigned char* pixels = stbi_load(faces[i].c_str(), &width, &height, &channels, 3);
-        if (pixels) {
+        if (pixels && width != height) {
+            // GL refuses a cube face that is not square; say so instead of raising a GL error.
+            std::cout << faces[i] << ": the face is " << width << " x " << height
+                      << " pixels, not square; that face has no image" << std::endl;
+        } else if (pixels) {
             glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(i), 0, GL_RGB, width, height, 0, GL_RGB,
                          GL_UNSIGNED_BYTE, pixels);
         } else {

@@ -17,6 +17,7 @@ public:
     // Re-reads the schedule; a file that cannot be read completely keeps the previous one.
     static void reload();
     // Six face files in GL cube-face order (+X, -X, +Y, -Y, +Z, -Z); returns the texture name.
+    // A face that does not decode, or is not square, is reported and left without an image.
     static unsigned int loadCubemap(std::vector<std::string> faces);
     // The cube map the schedule shows at world time `time`. Never throws: an empty schedule or an
     // entry naming no loaded sky shows the first cube map loaded.

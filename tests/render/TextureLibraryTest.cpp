@@ -94,10 +94,17 @@ TEST_F(TextureLibrary, FacesOfAnyChannelCountAndWidthKeepTheirColours)
     }
 }
 
-TEST_F(TextureLibrary, MissingFaceIsReportedAndTheCubeMapStillFiled)
+TEST_F(TextureLibrary, BadFacesAreReportedAndTheCubeMapsStillFiled)
 {
     fs::remove(dir.path() / "assets/night/back.jpeg");
-    EXPECT_EQ(init("1 30 day\n"), "Cubemap tex failed to load at path: assets/night/back.jpeg\n");
+    const unsigned char pixels[6 * 3] = {};
+    const std::string oblong = (dir.path() / "assets/day/top.jpeg").string();
+    ASSERT_TRUE(stbi_write_png(oblong.c_str(), 3, 2, 3, pixels, 3 * 3));
+    // The debug callback fails the test on any GL error: the oblong face must not reach GL.
+    EXPECT_EQ(init("1 30 day\n"), "assets/day/top.jpeg: the face is 3 x 2 pixels, not square; that face has no image\n"
+                                  "Cubemap tex failed to load at path: assets/night/back.jpeg\n");
+    EXPECT_EQ(faceWidth(MyTextureLoader::textures.at("day"), 2), 0); // +Y, the top face
+    EXPECT_GT(faceWidth(MyTextureLoader::textures.at("day"), 3), 0);
     ASSERT_TRUE(MyTextureLoader::textures.contains("night"));
     const unsigned int night = MyTextureLoader::textures.at("night");
     EXPECT_TRUE(glIsTexture(night));
