@@ -17,6 +17,14 @@ status=0
 # Whatever comes between is about that same file.
 sed '1d;$d' "$E2E_DIR/both.txt" | grep -v '^assets/camera\.txt: ' && fail "unexpected start-up lines"
 
+# The directory is written as the standard path inserter quotes it: quotes and backslashes
+# inside it are escaped with a backslash.
+odd='say "hi" \ there'
+mkdir "$E2E_DIR/$odd"
+(cd "$E2E_DIR/$odd" && exec "$E2E_BIN" >"$E2E_DIR/odd.txt" 2>/dev/null) || true
+[ "$(head -n 1 "$E2E_DIR/odd.txt")" = "Current working directory: \"$E2E_DIR/say \\\"hi\\\" \\\\ there\"" ] \
+  || fail "the working directory is not quoted and escaped: $(head -n 1 "$E2E_DIR/odd.txt")"
+
 e2e_assets
 status=0
 (cd "$E2E_DIR" && unset DISPLAY && exec "$E2E_BIN" >"$E2E_DIR/out.txt" 2>"$E2E_DIR/err.txt") || status=$?
