@@ -39,6 +39,11 @@ uniform mat4 view;
 const vec3 DEEP_WATER = vec3(0.05, 0.28, 0.38);
 const float SCATTERING = 0.03;    // per world unit of water travelled
 const float FOG_DENSITY = 0.025;  // per world unit, seen from under the surface
+const float SNELL_WINDOW_GAIN = 1.5;
+const int SHAFT_SAMPLES = 10;
+const float SHAFT_REACH = 30.0;      // world units of water the shafts are gathered over
+const float SHAFT_STRENGTH = 2.0;
+const vec2 SHAFT_TAPS[4] = vec2[](vec2(-2.5, -1.0), vec2(2.5, 1.0), vec2(-1.0, 2.5), vec2(1.0, -2.5));
 const int REFRACTION_STEPS = 12;
 const float REFRACTION_THICKNESS = 2.5;  // how deep a surface in the G-buffer is taken to be
 
@@ -191,10 +196,23 @@ vec3 refractedView(vec3 entry, vec3 dir, vec3 tint, float sun)
     return throughWater(shadeScene(p, n, albedo, ao, -dir, sun), travelled, tint, sun);
 }
 
+// The sun's reflection on the ripples: a tight core that sparkles on the crests and a wider
+// sheen around it, so a glint reads from more than the one exact angle.
 vec3 sunGlint(vec3 reflected, float sun)
 {
-    float s = pow(max(dot(reflected, normalize(-light.direction)), 0.0), 1500.0);
-    return light.specular * s * 1.5 * sun;
+    float c = max(dot(reflected, normalize(-light.direction)), 0.0);
+    float core = pow(c, 2000.0) * 6.0;
+    float sheen = pow(c, 120.0) * 0.35;
+    return light.specular * (core + sheen) * sun * sun;
+}
+
+// Schlick's curve with a softer exponent: with the true one the far half of the pool stays
+// nearly as see-through as the near half, and the eye expects the sky to take over well before
+// grazing. Head-on it is still the 2 % of water.
+float reflectanceFromAir(float cosTheta)
+{
+    const float F0 = 0.02;
+    return F0 + (1.0 - F0) * pow(1.0 - clamp(cosTheta, 0.0, 1.0), 3.5);
 }
 
 // The surface seen from the air: sky reflected, pool refracted, mixed by Fresnel.
@@ -206,7 +224,7 @@ vec3 waterFromAbove(vec3 p, vec3 n, vec3 tint, vec3 average, float sun)
     vec3 refracted = refract(v, n, 1.0 / WATER_IOR);
     vec3 below = refractedView(p, refracted, tint, sun);
     vec3 above = skyColour(reflected, average);
-    float f = fresnel(dot(-v, n));
+    float f = reflectanceFromAir(dot(-v, n));
     return mix(below, above, f) + sunGlint(reflected, sun);
 }
 
@@ -226,7 +244,10 @@ vec3 waterFromBelow(vec3 p, vec3 n, vec3 tint, vec3 average, float sun)
     // From the denser side Schlick's curve takes the angle of the transmitted ray: reflectance
     // climbs to 1 at the critical angle, where Snell's window ends.
     float f = fresnel(dot(refracted, n));
-    vec3 sky = skyColour(refracted, average) * mix(vec3(1.0), tint * 1.5, 0.3);
+    // The window is the brightest thing under water: the whole sky squeezed into one cone, with
+    // the sun in it.
+    vec3 sky = skyColour(refracted, average) * mix(vec3(1.0), tint * 1.5, 0.3) * SNELL_WINDOW_GAIN;
+    sky += sunGlint(refracted, sun) * 2.0;
     return mix(sky, mirrored, f);
 }
 
@@ -236,11 +257,41 @@ vec3 fog(vec3 colour, float distance, float sun)
     return mix(fogColour, colour, exp(-distance * FOG_DENSITY));
 }
 
+// Sunlight scattered towards the eye from the water between the camera and what it sees. The
+// light falls almost straight down, so the caustics pattern of the floor marks the columns of
+// water it passed through: where the ripples focused it, a shaft. A per-pixel offset of the
+// samples turns the banding of so few samples into fine grain.
+vec3 lightShafts(vec3 dir, float distance, float sun)
+{
+    float reach = min(distance, SHAFT_REACH);
+    float stepLength = reach / float(SHAFT_SAMPLES);
+    float offset = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    vec2 texel = 1.0 / vec2(textureSize(caustics, 0));
+    float gathered = 0.0;
+    for (int i = 0; i < SHAFT_SAMPLES; ++i) {
+        float t = (float(i) + offset) * stepLength;
+        vec3 p = viewPos + dir * t;
+        if (p.y >= WATER_LEVEL)
+            continue;
+        // Four taps a few texels apart: the focused lines are thin, and single taps along so
+        // few samples would sprinkle the picture with sparks instead of drawing beams.
+        vec2 centre = lightSpaceCoordinates(p).xy;
+        float focused = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            vec4 c = textureLod(caustics, centre + SHAFT_TAPS[k] * texel, 0.0);
+            // Only the focused part forms shafts; the even light is the fog's colour already.
+            focused += c.g > 0.5 ? min(c.r - 1.0, 2.0) : 0.0;
+        }
+        focused = max(focused * 0.25, 0.0);
+        gathered += focused * exp(-(WATER_LEVEL - p.y) * 0.04 - t * FOG_DENSITY);
+    }
+    vec3 colour = light.diffuse * vec3(0.55, 0.85, 0.95);
+    return colour * gathered * stepLength / SHAFT_REACH * SHAFT_STRENGTH * sun;
+}
+
 void main()
 {
     vec2 uv = TexCoords;
-    vec3 average = skyAverage();
-    float sun = sunStrength(average);
     bool under = cameraUnderwater();
 
     vec3 scenePos = texture(gPosition, uv).xyz;
@@ -249,14 +300,21 @@ void main()
     vec4 waterNormal = texture(gWaterNormal, uv);
     float sceneDistance = hasGeometry(sceneNormal) ? distance(viewPos, scenePos) : 1e9;
     float waterDistance = hasGeometry(waterNormal.xyz) ? distance(viewPos, waterPos.xyz) : 1e9;
-
-    vec3 colour;
-    float distance;
-    if (sceneDistance >= 1e9 && waterDistance >= 1e9) {
-        colour = under ? DEEP_WATER * mix(0.3, 1.3, sun) : texture(background, uv).rgb;
-        FragColor = vec4(colour, 1.0);
+    bool empty = sceneDistance >= 1e9 && waterDistance >= 1e9;
+    // Open sky needs none of the lighting below: the sky box image is the pixel.
+    if (empty && !under) {
+        FragColor = vec4(texture(background, uv).rgb, 1.0);
         return;
     }
+
+    vec3 average = skyAverage();
+    float sun = sunStrength(average);
+    if (empty) {
+        FragColor = vec4(DEEP_WATER * mix(0.3, 1.3, sun), 1.0);
+        return;
+    }
+    vec3 colour;
+    float distance;
     if (waterDistance < sceneDistance && waterNormal.w > 0.5) {
         vec3 n = normalize(waterNormal.xyz);
         vec3 tint = texture(gWaterAlbedo, uv).rgb;
@@ -274,6 +332,6 @@ void main()
         distance = min(sceneDistance, waterDistance);
     }
     if (under)
-        colour = fog(colour, distance, sun);
+        colour = fog(colour, distance, sun) + lightShafts(viewDirection(uv), distance, sun);
     FragColor = vec4(colour, 1.0);
 }

@@ -70,7 +70,7 @@ float causticFactor(vec3 p)
     float sum = 0.0;
     float weight = 0.0;
     for (int k = 0; k < 5; ++k) {
-        vec4 c = texture(caustics, ls.xy + taps[k].xy * texel * 2.0);
+        vec4 c = texture(caustics, ls.xy + taps[k].xy * texel * 1.25);
         float w = taps[k].z * c.g;
         sum += c.r * w;
         weight += w;
