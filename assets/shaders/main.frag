@@ -39,7 +39,10 @@ uniform mat4 view;
 const vec3 DEEP_WATER = vec3(0.05, 0.28, 0.38);
 const float SCATTERING = 0.03;    // per world unit of water travelled
 const float FOG_DENSITY = 0.025;  // per world unit, seen from under the surface
+const vec3 NIGHT_WATER = vec3(0.01, 0.035, 0.09);
 const float SNELL_WINDOW_GAIN = 1.5;
+const float GLOW_RADIUS = 0.7;       // world units around the point light
+const float GLOW_STRENGTH = 1.6;
 const int SHAFT_SAMPLES = 10;
 const float SHAFT_REACH = 30.0;      // world units of water the shafts are gathered over
 const float SHAFT_STRENGTH = 2.0;
@@ -114,11 +117,17 @@ float sunStrength(vec3 average)
     return mix(0.2, 1.0, smoothstep(0.08, 0.45, luminance));
 }
 
+// The colour of deep water: blue-green by day, a dark blue under the moon.
+vec3 waterColour(float sun)
+{
+    return mix(NIGHT_WATER, DEEP_WATER * 1.3, smoothstep(0.2, 1.0, sun));
+}
+
 // Light from a point `distance` deep in the water, on its way to the surface: absorbed, red
 // first, and joined by the light the water scatters towards the eye.
 vec3 throughWater(vec3 colour, float distance, vec3 tint, float sun)
 {
-    vec3 scattered = DEEP_WATER * mix(0.3, 1.2, sun) * (1.0 - exp(-distance * SCATTERING));
+    vec3 scattered = waterColour(sun) * (1.0 - exp(-distance * SCATTERING));
     return colour * waterTransmittance(distance) * mix(vec3(1.0), tint * 1.5, 0.2) + scattered;
 }
 
@@ -253,8 +262,20 @@ vec3 waterFromBelow(vec3 p, vec3 n, vec3 tint, vec3 average, float sun)
 
 vec3 fog(vec3 colour, float distance, float sun)
 {
-    vec3 fogColour = DEEP_WATER * mix(0.3, 1.3, sun);
-    return mix(fogColour, colour, exp(-distance * FOG_DENSITY));
+    return mix(waterColour(sun), colour, exp(-distance * FOG_DENSITY));
+}
+
+// The point light itself, a soft halo around its position where nothing nearer hides it. Seen
+// from the air it shines through the water above it.
+vec3 pointLightGlow(vec3 dir, float visible)
+{
+    vec3 toLight = plight[0].position - viewPos;
+    float along = dot(toLight, dir);
+    if (along <= 0.0 || along > visible)
+        return vec3(0.0);
+    float miss = length(toLight - dir * along) / GLOW_RADIUS;
+    vec3 glow = plight[0].diffuse * GLOW_STRENGTH * exp(-miss * miss) / (1.0 + miss * miss * 4.0);
+    return cameraUnderwater() ? glow : glow * waterTransmittance(max(WATER_LEVEL - plight[0].position.y, 0.0));
 }
 
 // Sunlight scattered towards the eye from the water between the camera and what it sees. The
@@ -310,7 +331,7 @@ void main()
     vec3 average = skyAverage();
     float sun = sunStrength(average);
     if (empty) {
-        FragColor = vec4(DEEP_WATER * mix(0.3, 1.3, sun), 1.0);
+        FragColor = vec4(waterColour(sun), 1.0);
         return;
     }
     vec3 colour;
@@ -331,7 +352,11 @@ void main()
         colour = shadeScene(p, n, albedo, ao, normalize(viewPos - p), sun);
         distance = min(sceneDistance, waterDistance);
     }
+    vec3 dir = viewDirection(uv);
+    // From the air the light is seen through the surface: what hides it is the scene behind.
+    bool throughSurface = !under && waterDistance < sceneDistance && waterNormal.w > 0.5;
+    colour += pointLightGlow(dir, throughSurface ? sceneDistance : distance);
     if (under)
-        colour = fog(colour, distance, sun) + lightShafts(viewDirection(uv), distance, sun);
+        colour = fog(colour, distance, sun) + lightShafts(dir, distance, sun);
     FragColor = vec4(colour, 1.0);
 }

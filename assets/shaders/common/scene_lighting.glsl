@@ -4,8 +4,10 @@
 // "material", "lightSpaceMatrix", "shadowMap", "gEnvironment", "caustics" and "cubeShadowMap".
 
 const float CAUSTIC_CONTRAST = 3.0;
+// Focused light is bright enough to wash out the water's colour: part of it is added white.
+const float CAUSTIC_GLOW = 0.25;
 // Absorption of clear water per world unit, red first: what colours the deep pool blue-green.
-const vec3 WATER_ABSORPTION = vec3(0.045, 0.018, 0.009);
+const vec3 WATER_ABSORPTION = vec3(0.028, 0.010, 0.005);
 
 vec3 waterTransmittance(float distance)
 {
@@ -103,14 +105,17 @@ vec3 shadeScene(vec3 p, vec3 n, vec3 albedo, float ao, vec3 toView, float sun)
 {
     vec3 toLight = normalize(-light.direction);
     // Sunlight reaching a point under the water has lost its reds on the way down.
-    vec3 sunColour = sun * waterTransmittance(max(WATER_LEVEL - p.y, 0.0));
+    vec3 transmitted = waterTransmittance(max(WATER_LEVEL - p.y, 0.0));
+    vec3 sunColour = sun * transmitted;
     float diff = max(dot(n, toLight), 0.0);
     float highlight = pow(max(dot(n, normalize(toLight + toView)), 0.0), material.shininess);
     float shadow = directionalShadow(p, n);
     vec3 colour = light.ambient * material.ambient * albedo * ao * mix(0.5, 1.0, sun);
     colour += sunColour * SKY_FILL * albedo * ao * (0.55 + 0.45 * n.y);
-    colour += sunColour * shadow * (causticFactor(p) * diff * light.diffuse * material.diffuse * albedo
+    float caustic = causticFactor(p);
+    colour += sunColour * shadow * (caustic * diff * light.diffuse * material.diffuse * albedo
                               + highlight * light.specular * material.specular * 0.3);
+    colour += sun * shadow * diff * max(caustic - 1.0, 0.0) * CAUSTIC_GLOW * light.diffuse * sqrt(transmitted);
 
     for (int i = 0; i < NR_POINT_LIGHTS; ++i) {
         PointLight l = plight[i];

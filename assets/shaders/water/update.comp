@@ -16,8 +16,9 @@ const float DT = 1.0 / 60.0;
 // (the Laplacian of neighbour average minus centre reaches -2 on a checkerboard); 1.5 keeps a
 // margin and moves ripples about 37 texels a second, across the pool in about seven seconds.
 const float STIFFNESS = 1.5;
-// Velocity loss per step: 0.995^600 leaves about 5 % of a ripple after ten seconds.
-const float DAMPING = 0.995;
+// Velocity loss per step: 0.998^600 leaves about 30 % of a ripple after ten seconds, so the
+// rings of several drops and their echoes off the walls cross into a web of caustics.
+const float DAMPING = 0.998;
 // Height loss per step: drops add water, and without a small leak the mean level would creep up
 // over a long run. 0.999 per step gives a time constant of about 17 seconds.
 const float LEVEL_DECAY = 0.999;
