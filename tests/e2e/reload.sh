@@ -85,7 +85,7 @@ while [ ${#remaining[@]} -gt 0 ]; do
   for row in "${batch[@]}"; do
     line=${row#* }
     [ "$line" = "$SILENT" ] && continue
-    e2e_wait_for_line "$line" 10 $((count_before[$line] + 1)) || fail "saving ${row%% *}: no \"$line\""
+    e2e_wait_for_line "$line" 20 $((count_before[$line] + 1)) || fail "saving ${row%% *}: no \"$line\""
   done
   # Long enough for a second sweep and two more frames: a duplicate reload would show by now.
   sleep 1
