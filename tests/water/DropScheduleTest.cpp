@@ -65,6 +65,17 @@ TEST(StepAccumulator, RunsWholeStepsWithStrictComparison)
     }
 }
 
+TEST(StepAccumulator, CatchesUpAtMostOneSecondAfterAStall)
+{
+    StepAccumulator accumulator;
+    const int afterStall = accumulator.add(30.0f);
+    EXPECT_GE(afterStall, 59);
+    EXPECT_LE(afterStall, 60);
+    EXPECT_LE(accumulator.accumulator, step);
+    // The lost time is gone for good: the next ordinary frame runs an ordinary number of steps.
+    EXPECT_LE(accumulator.add(0.05f), 3);
+}
+
 TEST(DropSchedule, FiresInOrderAndWrapsWithTheOvershoot)
 {
     TempDir dir;
