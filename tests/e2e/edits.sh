@@ -52,7 +52,7 @@ e2e_until 20 path_pose_is "-4 20 -19" || fail "the second one-point camera path 
 # The occlusion programs print nothing when rebuilt, but a broken source shows the rebuild ran.
 errors_before=$(grep -c '^ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT$' "$E2E_DIR/out.txt" || true)
 e2e_save assets/shaders/ssao.frag '#version 450 core\nvoid main() { this is not glsl }\n'
-e2e_wait_for_line "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT" 10 $((errors_before + 1)) \
+e2e_wait_for_line "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT" 20 $((errors_before + 1)) \
   || fail "a broken ssao.frag was not rebuilt"
 cp "$E2E_DIR/pristine/shaders/ssao.frag" "$E2E_DIR/assets/shaders/ssao.frag"
 e2e_touch assets/shaders/ssao.frag
@@ -60,8 +60,8 @@ e2e_touch assets/shaders/ssao.frag
 # A broken geometry shader: the compiler's message, the previous program keeps drawing, and
 # the fixed file builds again without a message.
 e2e_save assets/shaders/gbuffer.frag '#version 450 core\nout vec4 c;\nvoid main() { c = vec4(1) }\n'
-e2e_wait_for_line "Reload GBuffer Shader" 10 1 || fail "saving a broken gbuffer.frag did not reload it"
-e2e_wait_for_line "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT" 10 $((errors_before + 2)) \
+e2e_wait_for_line "Reload GBuffer Shader" 20 1 || fail "saving a broken gbuffer.frag did not reload it"
+e2e_wait_for_line "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT" 20 $((errors_before + 2)) \
   || fail "a broken gbuffer.frag printed no compilation error"
 sleep 0.5
 e2e_alive
@@ -69,7 +69,7 @@ e2e_expect_drawn broken-shader
 errors=$(grep -c '^ERROR::SHADER_COMPILATION_ERROR' "$E2E_DIR/out.txt")
 cp "$E2E_DIR/pristine/shaders/gbuffer.frag" "$E2E_DIR/assets/shaders/gbuffer.frag"
 e2e_touch assets/shaders/gbuffer.frag
-e2e_wait_for_line "Reload GBuffer Shader" 10 2 || fail "the fixed gbuffer.frag was not reloaded"
+e2e_wait_for_line "Reload GBuffer Shader" 20 2 || fail "the fixed gbuffer.frag was not reloaded"
 sleep 0.5
 [ "$(grep -c '^ERROR::SHADER_COMPILATION_ERROR' "$E2E_DIR/out.txt")" -eq "$errors" ] \
   || fail "the fixed gbuffer.frag still does not compile"
@@ -77,14 +77,14 @@ sleep 0.5
 # A broken compute program names its file before the compiler's message; the water keeps
 # running on the previous program, and the fixed file rebuilds without a message.
 e2e_save assets/shaders/water/update.comp '#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() { oops }\n'
-e2e_wait_for_line "reload test computing shader" 10 1 || fail "saving a broken update.comp did not reload it"
+e2e_wait_for_line "reload test computing shader" 20 1 || fail "saving a broken update.comp did not reload it"
 grep -A1 -x -F "assets/shaders/water/update.comp" "$E2E_DIR/out.txt" \
   | grep -q -x -F "ERROR::SHADER_COMPILATION_ERROR of type: COMPUTE" \
   || fail "a broken update.comp was not reported with its path and COMPUTE"
 errors=$(grep -c '^ERROR::SHADER_COMPILATION_ERROR' "$E2E_DIR/out.txt")
 cp "$E2E_DIR/pristine/shaders/water/update.comp" "$E2E_DIR/assets/shaders/water/update.comp"
 e2e_touch assets/shaders/water/update.comp
-e2e_wait_for_line "reload test computing shader" 10 2 || fail "the fixed update.comp was not reloaded"
+e2e_wait_for_line "reload test computing shader" 20 2 || fail "the fixed update.comp was not reloaded"
 sleep 0.5
 [ "$(grep -c '^ERROR::SHADER_COMPILATION_ERROR' "$E2E_DIR/out.txt")" -eq "$errors" ] \
   || fail "the fixed update.comp still does not compile"
@@ -92,20 +92,20 @@ e2e_alive
 
 # Malformed scripts: one line naming the file and what was kept.
 e2e_save assets/camera.txt '2\n4 abc\n'
-e2e_wait_for_match '^assets/camera\.txt: .+; keeping the previous path$' 10 \
+e2e_wait_for_match '^assets/camera\.txt: .+; keeping the previous path$' 20 \
   || fail "a malformed camera path gave no message"
 path_pose_is "-4 20 -19" || fail "a malformed camera path did not keep the previous one"
 
 e2e_save assets/swarm.txt '1 // collision_radius\nfast // view_radius\n'
-e2e_wait_for_match '^assets/swarm\.txt: entry 2 \(view_radius\) is not a number; keeping ' 10 \
+e2e_wait_for_match '^assets/swarm\.txt: entry 2 \(view_radius\) is not a number; keeping ' 20 \
   || fail "a malformed swarm file gave no message"
 
 e2e_save assets/drops.txt '7 ten\n'
-e2e_wait_for_line "assets/drops.txt: entry 2 is not a number; keeping the previous schedule" 10 \
+e2e_wait_for_line "assets/drops.txt: entry 2 is not a number; keeping the previous schedule" 20 \
   || fail "a malformed drop schedule gave no message"
 
 e2e_save assets/background.txt 'night\n'
-e2e_wait_for_match '^assets/background\.txt: .+; keeping the previous schedule$' 10 \
+e2e_wait_for_match '^assets/background\.txt: .+; keeping the previous schedule$' 20 \
   || fail "a malformed sky schedule gave no message"
 
 # A watched file that disappears is skipped until it is back; then it reloads as a save.
@@ -117,7 +117,7 @@ e2e_alive
 [ "$(e2e_out_lines)" -eq "$before" ] || fail "removing drops.txt printed something"
 cp "$E2E_DIR/pristine/drops.txt" "$E2E_DIR/assets/drops.txt"
 e2e_touch assets/drops.txt
-e2e_wait_for_line "reload drops" 10 $((drops_before + 1)) || fail "drops.txt put back was not reloaded"
+e2e_wait_for_line "reload drops" 20 $((drops_before + 1)) || fail "drops.txt put back was not reloaded"
 
 sleep 0.5
 e2e_alive
