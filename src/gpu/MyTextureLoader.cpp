@@ -1,6 +1,7 @@
 #include "gpu/MyTextureLoader.h"
 
 #include "app/FileWatcher.h"
+#include "gpu/PackedRows.h"
 
 #include <GL/glew.h>
 
@@ -48,11 +49,7 @@ unsigned int MyTextureLoader::loadCubemap(std::vector<std::string> faces)
     unsigned int texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
-    // Faces are uploaded as tightly packed RGB rows: GL's default expects rows padded to 4 bytes,
-    // which would read past the end of a face whose width is not a multiple of 4.
-    GLint previousAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const PackedRows packed;
     for (std::size_t i = 0; i < faces.size(); ++i) {
         int width = 0;
         int height = 0;
@@ -72,7 +69,6 @@ unsigned int MyTextureLoader::loadCubemap(std::vector<std::string> faces)
         }
         stbi_image_free(pixels);
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

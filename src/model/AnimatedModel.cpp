@@ -1,5 +1,6 @@
 #include "model/AnimatedModel.h"
 
+#include "gpu/PackedRows.h"
 #include "gpu/Shader.h"
 
 #include <GL/glew.h>
@@ -68,12 +69,10 @@ unsigned int TextureFromFile(const char* path, const std::string& directory)
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
 
-    // Decoded rows are tightly packed; GL's default expects rows padded to 4 bytes.
-    GLint previousAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    uploadImage(fileName.c_str(), path);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    {
+        const PackedRows packed;
+        uploadImage(fileName.c_str(), path);
+    }
 
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
