@@ -1,5 +1,7 @@
 #include "render/Quad.h"
 
+#include "gpu/VertexUpload.h"
+
 #include <GL/glew.h>
 
 const float Quad::vertices[20] = {
@@ -11,15 +13,7 @@ const float Quad::vertices[20] = {
 
 Quad::Quad()
 {
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &vbo);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    VertexUpload::floats(vao, vbo, vertices, sizeof(vertices), 5, {{0, 3, 0}, {1, 2, 3}});
 }
 
 Quad::~Quad()

@@ -3,6 +3,7 @@
 #include "app/FileWatcher.h"
 #include "app/Window.h"
 #include "gpu/Shader.h"
+#include "gpu/VertexUpload.h"
 #include "render/GBuffer.h"
 #include "render/Quad.h"
 #include "render/RenderTarget.h"
@@ -161,17 +162,8 @@ void SSAO::render()
 void SSAO::renderQuad()
 {
     if (quadVAO == 0) {
-        glGenVertexArrays(1, &quadVAO);
-        glGenBuffers(1, &quadVBO);
-        glBindVertexArray(quadVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, quadVBO);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(Quad::vertices), Quad::vertices, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
         // This pass's vertex stage reads the texture coordinate at attribute 2, not 1.
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
-                              reinterpret_cast<void*>(3 * sizeof(float)));
+        VertexUpload::floats(quadVAO, quadVBO, Quad::vertices, sizeof(Quad::vertices), 5, {{0, 3, 0}, {2, 2, 3}});
     }
     glBindVertexArray(quadVAO);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

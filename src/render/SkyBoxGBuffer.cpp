@@ -4,6 +4,7 @@
 #include "camera/Camera.h"
 #include "gpu/MyTextureLoader.h"
 #include "gpu/Shader.h"
+#include "gpu/VertexUpload.h"
 #include "render/RenderTarget.h"
 #include "world/World.h"
 
@@ -35,13 +36,7 @@ SkyBoxGBuffer::SkyBoxGBuffer()
 {
     MyTextureLoader::init();
     shader = new Shader("assets/shaders/sky/skybox.vert", "assets/shaders/sky/skybox.frag");
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &vbo);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(skyboxVertices), skyboxVertices, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    VertexUpload::floats(vao, vbo, skyboxVertices, sizeof(skyboxVertices), 3, {{0, 3, 0}});
     shader->use();
     shader->setInt("cubeMap", 0);
     resize();

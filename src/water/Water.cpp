@@ -5,6 +5,7 @@
 #include "gpu/ComputeShader.h"
 #include "gpu/MyTextureLoader.h"
 #include "gpu/Shader.h"
+#include "gpu/VertexUpload.h"
 #include "water/WaterTexture.h"
 #include "world/World.h"
 
@@ -205,15 +206,7 @@ void Water::buildPoolBox()
         -0.5f, -0.5f, -0.5f, 0, -1, 0, 0.5f, -0.5f, -0.5f, 0, -1, 0, 0.5f, -0.5f, 0.5f, 0, -1, 0,
         0.5f, -0.5f, 0.5f, 0, -1, 0, -0.5f, -0.5f, 0.5f, 0, -1, 0, -0.5f, -0.5f, -0.5f, 0, -1, 0,
     };
-    glGenVertexArrays(1, &envVAO);
-    glGenBuffers(1, &envVBO);
-    glBindVertexArray(envVAO);
-    glBindBuffer(GL_ARRAY_BUFFER, envVBO);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(box), box, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    VertexUpload::floats(envVAO, envVBO, box, sizeof(box), 6, {{0, 3, 0}, {1, 3, 3}});
 }
 
 void Water::buildCausticsTarget()
