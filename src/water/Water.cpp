@@ -102,7 +102,7 @@ void Water::addDrop(glm::vec2 center, float radius, float strength)
     dropShader->setVec2("center", center);
     dropShader->setFloat("radius", radius);
     dropShader->setFloat("strength", strength);
-    runPass();
+    runPass(*dropShader);
 }
 
 void Water::stepSimulation()
@@ -110,7 +110,7 @@ void Water::stepSimulation()
     if (updateShader->ID == 0)
         return;
     updateShader->use();
-    runPass();
+    runPass(*updateShader);
 }
 
 void Water::updateNormals()
@@ -118,14 +118,21 @@ void Water::updateNormals()
     if (normalShader->ID == 0)
         return;
     normalShader->use();
-    runPass();
+    runPass(*normalShader);
 }
 
-void Water::runPass()
+void Water::runPass(const ComputeShader& pass)
 {
     current->bindImage(0, GL_READ_ONLY);
     next->bindImage(1, GL_WRITE_ONLY);
-    glDispatchCompute(current->width, current->height, 1);
+    // The group size is the source's choice and may change with a reload; every source checks
+    // its texel against the grid, so the groups may overhang it.
+    GLint group[3] = {1, 1, 1};
+    glGetProgramiv(pass.ID, GL_COMPUTE_WORK_GROUP_SIZE, group);
+    const auto groups = [](unsigned int texels, GLint size) {
+        return (texels + static_cast<unsigned int>(size) - 1) / static_cast<unsigned int>(size);
+    };
+    glDispatchCompute(groups(current->width, group[0]), groups(current->height, group[1]), 1);
     // The next pass reads these texels as an image, the drawing programs through a sampler.
     glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
     swapTexture();

@@ -69,7 +69,7 @@ private:
     void buildSurfaceMesh();
     void buildPoolBox();
     void buildCausticsTarget();
-    // Binds the pair to image units 0 (read) and 1 (write), dispatches one group per texel,
-    // waits for the image writes and swaps.
-    void runPass();
+    // Binds the pair to image units 0 (read) and 1 (write), dispatches the program `pass` (in
+    // use) over the grid, waits for the image writes and swaps.
+    void runPass(const ComputeShader& pass);
 };
