@@ -12,6 +12,7 @@
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -41,6 +42,8 @@ Water::Water(unsigned int width, unsigned int height)
 
     current = new WaterTexture(width, height);
     next = new WaterTexture(width, height);
+    glCreateBuffers(1, &dropBuffer);
+    glCreateBuffers(1, &tileBuffer);
     registerFiles();
 
     buildSurfaceMesh();
@@ -87,7 +90,9 @@ void Water::update(float dt)
     if (due == 0)
         return;
     for (int i = 0; i < due; ++i) {
-        schedule.advance(steps.timeStep, [this](const Drop& drop) { addDrop(drop.center, drop.radius, drop.strength); });
+        falling.clear();
+        schedule.advance(steps.timeStep, [this](const Drop& drop) { falling.push_back(drop); });
+        addDrops(falling);
         stepSimulation();
     }
     // Normals once per frame, after the last step: the drawing only ever sees the final state.
@@ -96,12 +101,30 @@ void Water::update(float dt)
 
 void Water::addDrop(glm::vec2 center, float radius, float strength)
 {
-    if (dropShader->ID == 0)
+    Drop drop;
+    drop.center = center;
+    drop.radius = radius;
+    drop.strength = strength;
+    addDrops({drop});
+}
+
+void Water::addDrops(const std::vector<Drop>& drops)
+{
+    if (dropShader->ID == 0 || drops.empty())
         return;
+    GLint group[3] = {1, 1, 1};
+    glGetProgramiv(dropShader->ID, GL_COMPUTE_WORK_GROUP_SIZE, group);
+    dropTiles.sort(drops, current->width, current->height, static_cast<unsigned int>(group[0]),
+                   static_cast<unsigned int>(group[1]));
+    // New stores every pass: the previous pass may still be reading the old ones. An empty
+    // store is still a store, and the program never reads past the counts.
+    glNamedBufferData(dropBuffer, static_cast<GLsizeiptr>(std::max<size_t>(1, dropTiles.entries.size()) * sizeof(glm::vec4)),
+                      dropTiles.entries.data(), GL_STREAM_DRAW);
+    glNamedBufferData(tileBuffer, static_cast<GLsizeiptr>(dropTiles.tiles.size() * sizeof(glm::uvec2)),
+                      dropTiles.tiles.data(), GL_STREAM_DRAW);
     dropShader->use();
-    dropShader->setVec2("center", center);
-    dropShader->setFloat("radius", radius);
-    dropShader->setFloat("strength", strength);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, dropBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, tileBuffer);
     runPass(*dropShader);
 }
 

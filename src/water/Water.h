@@ -1,11 +1,13 @@
 #pragma once
 
 #include "water/DropSchedule.h"
+#include "water/DropTiles.h"
 #include "water/StepAccumulator.h"
 
 #include <glm/glm.hpp>
 
 #include <atomic>
+#include <vector>
 
 class ComputeShader;
 class Shader;
@@ -43,6 +45,8 @@ public:
     std::atomic<bool> reloadDrops{false};
     StepAccumulator steps;   // timeStep 1/60 s and the accumulator
     DropSchedule schedule;   // drops, nextDrop, dropTime, period
+    unsigned int dropBuffer = 0; // the drops of one drop pass, by work group (DropTiles)
+    unsigned int tileBuffer = 0; // each work group's run of dropBuffer
 
     // Needs a current GL context and the watched files to exist (see the registrations).
     Water(unsigned int width, unsigned int height);
@@ -54,6 +58,8 @@ public:
     // Pending reloads, then as many fixed steps as the frame time allows, then normals once.
     void update(float dt);
     void addDrop(glm::vec2 center, float radius, float strength);
+    // Stamps all the drops in one pass, with the same result as one addDrop each in list order.
+    void addDrops(const std::vector<Drop>& drops);
     void stepSimulation();
     void updateNormals();
     void swapTexture();
@@ -65,6 +71,9 @@ public:
     void renderCaustics(unsigned int texture);
 
 private:
+    // The drops due in the current step and their sorting, kept to reuse their storage.
+    std::vector<Drop> falling;
+    DropTiles dropTiles;
     void registerFiles();
     void buildSurfaceMesh();
     void buildPoolBox();
