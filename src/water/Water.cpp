@@ -6,6 +6,8 @@
 #include "gpu/MyTextureLoader.h"
 #include "gpu/Shader.h"
 #include "gpu/VertexUpload.h"
+#include "model/DirLight.h"
+#include "water/Caustics.h"
 #include "water/WaterTexture.h"
 #include "world/World.h"
 
@@ -50,6 +52,7 @@ Water::Water(unsigned int width, unsigned int height)
     buildPoolBox();
     buildCausticsTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    caustics = new Caustics(causticsSize, width, height);
 
     reload();
 }
@@ -63,6 +66,7 @@ Water::~Water()
     delete updateShader;
     delete causticsShader;
     delete environmentShader;
+    delete caustics;
 }
 
 void Water::registerFiles()
@@ -71,6 +75,8 @@ void Water::registerFiles()
     FileWatcher::add("assets/shaders/water/update.comp", [this] { reloadCompute = true; });
     FileWatcher::add("assets/shaders/water/drop.comp", [this] { reloadCompute = true; });
     FileWatcher::add(dropsPath, [this] { reloadDrops = true; });
+    FileWatcher::add(Caustics::raysPath, [this] { reloadCaustics = true; });
+    FileWatcher::add(Caustics::splatPath, [this] { reloadCaustics = true; });
 }
 
 void Water::update(float dt)
@@ -295,25 +301,16 @@ void Water::render(Shader* shader)
 
 void Water::renderCaustics(unsigned int texture)
 {
-    // The caustics target keeps its own size whatever the window does.
+    if (reloadCaustics.exchange(false)) {
+        caustics->reload();
+        std::cout << "reload caustics computing shader" << std::endl;
+    }
+    // The caustics target keeps its own size whatever the window does. No clear: the resolve
+    // writes every texel and tests no depth, and the frame began with the window cleared.
     glViewport(0, 0, causticsSize, causticsSize);
     glBindFramebuffer(GL_FRAMEBUFFER, causticsFBO);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    causticsShader->use();
-    current->bind(0);
-    Window::setMatrices(causticsShader);
-    causticsShader->setMat4("lightSpaceMatrix", World::getLightSpaceMatrix());
-    causticsShader->setDirLight("light", World::getDirLight());
-    causticsShader->setInt("tex", 0);
-    causticsShader->setInt("environment", 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glBindVertexArray(VAO);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
-
+    caustics->render(current->textureID, texture, World::getLightSpaceMatrix(), World::getDirLight()->direction,
+                     *causticsShader);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, static_cast<int>(Window::getWidth()), static_cast<int>(Window::getHeight()));
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

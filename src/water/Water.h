@@ -9,6 +9,7 @@
 #include <atomic>
 #include <vector>
 
+class Caustics;
 class ComputeShader;
 class Shader;
 class WaterTexture;
@@ -43,6 +44,8 @@ public:
     std::atomic<bool> reloadCompute{false};
     std::atomic<bool> reloadEnvironment{false};
     std::atomic<bool> reloadDrops{false};
+    std::atomic<bool> reloadCaustics{false}; // the caustics compute sources (consumed by renderCaustics)
+    Caustics* caustics = nullptr;            // the caustics passes; causticsShader is their last
     StepAccumulator steps;   // timeStep 1/60 s and the accumulator
     DropSchedule schedule;   // drops, nextDrop, dropTime, period
     unsigned int dropBuffer = 0; // the drops of one drop pass, by work group (DropTiles)

@@ -30,6 +30,7 @@ protected:
                                                 "void main() { gl_Position = projection * view * vec4(aPos, 1.0); }\n";
     static constexpr const char* fragmentSource = "#version 450 core\nout vec4 color;\n"
                                                   "void main() { color = vec4(1.0); }\n";
+    static constexpr const char* computeSource = "#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() {}\n";
 
     void SetUp() override
     {
@@ -43,6 +44,8 @@ protected:
             dir.write(std::string("assets/shaders/") + program + ".vert", vertexSource);
             dir.write(std::string("assets/shaders/") + program + ".frag", fragmentSource);
         }
+        for (const char* pass : {"caustics-rays", "caustics-splat"})
+            dir.write(std::string("assets/shaders/water/") + pass + ".comp", computeSource);
         dir.write("assets/drops.txt", dropScript());
         cwd = std::make_unique<ScopedWorkingDir>(dir.path());
     }

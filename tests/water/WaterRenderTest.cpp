@@ -159,7 +159,7 @@ TEST_F(WaterRender, CausticsRenderAt1024AndGiveTheWindowBack)
         glfwSetWindowSize(Window::window, w, h);
         ASSERT_TRUE(waitFor([w, h] { return Window::width == w && Window::height == h; }));
 
-        EXPECT_EQ(130050u, primitivesDrawnBy([] { water->renderCaustics(environment); }));
+        water->renderCaustics(environment);
         EXPECT_EQ(0, integer(GL_FRAMEBUFFER_BINDING));
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);

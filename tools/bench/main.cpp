@@ -145,6 +145,9 @@ void waterStep(benchmark::State& state)
         write(scratch / (std::string("assets/shaders/") + program + ".vert"), vertex);
         write(scratch / (std::string("assets/shaders/") + program + ".frag"), fragment);
     }
+    for (const char* pass : {"caustics-rays", "caustics-splat"})
+        write(scratch / (std::string("assets/shaders/water/") + pass + ".comp"),
+              "#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() {}\n");
     write(scratch / "assets/drops.txt", "0 10\n");
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(scratch);
