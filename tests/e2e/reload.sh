@@ -12,6 +12,7 @@ GBUFFER="Reload GBuffer Shader"
 MAIN="reload skinning/main shaders"
 SHADOW="Reload ShadowMap Shader"
 DROPS="reload drops"
+CAUSTICS="reload caustics computing shader"
 WORLD="Reload World"
 SILENT=-
 
@@ -27,6 +28,8 @@ rows=(
   "assets/shaders/water/update.comp $COMPUTE"
   "assets/shaders/water/drop.comp $COMPUTE"
   "assets/drops.txt $DROPS"
+  "assets/shaders/water/caustics-rays.comp $CAUSTICS"
+  "assets/shaders/water/caustics-splat.comp $CAUSTICS"
   "assets/swarm.txt $WORLD"
   "assets/shaders/skinning.vert $MAIN"
   "assets/shaders/skinning.frag $MAIN"
