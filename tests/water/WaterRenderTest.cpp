@@ -1,3 +1,5 @@
+#include "WaterFixture.h"
+
 #include "app/FileWatcher.h"
 #include "app/Window.h"
 #include "gpu/MyTextureLoader.h"
@@ -67,15 +69,7 @@ protected:
 // Primitives the draws inside `draw` sent down the pipeline.
 GLuint primitivesDrawnBy(const std::function<void()>& draw)
 {
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    GLuint count = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
+    return countedBy(GL_PRIMITIVES_GENERATED, draw);
 }
 
 GLint integer(GLenum name)

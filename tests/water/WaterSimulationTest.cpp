@@ -179,15 +179,7 @@ namespace {
 // count whatever its program does, so this counts passes.
 GLuint computeInvocations(const std::function<void()>& run)
 {
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_COMPUTE_SHADER_INVOCATIONS_ARB, query);
-    run();
-    glEndQuery(GL_COMPUTE_SHADER_INVOCATIONS_ARB);
-    GLuint count = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
+    return countedBy(GL_COMPUTE_SHADER_INVOCATIONS_ARB, run);
 }
 
 void clearToRest(WaterTexture* texture, float value = 0.0f)
