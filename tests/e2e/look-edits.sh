@@ -121,6 +121,18 @@ sleep 0.5
 [ "$(grep -c '^ERROR::SHADER_COMPILATION_ERROR of type: ' "$E2E_DIR/out.txt")" -eq "$errors" ] \
   || fail "the mended include still does not compile"
 
+# The sky box was read at start-up only; its rebuild prints nothing, but a broken source shows
+# that it ran, and the mended one builds without a message.
+frag_errors=$(e2e_count_lines "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT")
+e2e_save assets/shaders/sky/skybox.frag '#version 450 core\nout vec4 c;\nvoid main() { c = sky }\n'
+e2e_wait_for_line "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT" 20 $((frag_errors + 1)) \
+  || fail "a broken sky/skybox.frag was not rebuilt"
+restore assets/shaders/sky/skybox.frag
+sleep 2
+[ "$(e2e_count_lines "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT")" -eq $((frag_errors + 1)) ] \
+  || fail "the mended sky/skybox.frag does not build"
+e2e_alive
+
 # F1: the geometry passes draw lines, the full-screen passes stay filled, so the frame is the
 # lit meshes' edges over the background, neither dark nor flat. F1 again gives the shaded frame
 # back. The caustics move between two screenshots, so the shaded frames are compared by their
