@@ -13,26 +13,9 @@ cp -r "$E2E_DIR/assets" "$E2E_DIR/pristine"
 MAIN="reload skinning/main shaders"
 WATER="reload water shader"
 
-# The path position is what Left Ctrl's first key event prints, before free look takes over.
-more_lines_than() {
-  [ "$(e2e_out_lines)" -gt "$1" ]
-}
-path_pose_is() {
-  local before
-  before=$(e2e_out_lines)
-  xdotool keydown Control_L
-  sleep 0.3
-  xdotool keyup Control_L
-  e2e_until 10 more_lines_than "$before" || return 1
-  local pose
-  pose=$(tail -n +$((before + 1)) "$E2E_DIR/out.txt" | head -n 1)
-  sleep 1
-  [ "$pose" = "$1" ]
-}
-
 # Below the surface, looking down at the floor, where the caustics draw bright lines.
 e2e_save assets/camera.txt '1\n1 1\n0 -5 -10\n90 -40\n'
-e2e_until 20 path_pose_is "0 -5 -10" || fail "the still camera path was not taken"
+e2e_until 20 e2e_path_pose_is "0 -5 -10" || fail "the still camera path was not taken"
 
 shot() {
   e2e_screenshot "$E2E_DIR/$1.png"
