@@ -1,7 +1,8 @@
 # Edits of the look while the program runs, seen on the screen: a constant changed in an
 # included file changes the frame, a caustics source that writes no light takes the caustics
 # off the floor and the restored one brings them back, a broken include costs its compile error
-# and nothing else, and F1 shows the wireframe and then the shaded frame again.
+# and nothing else (an include of a device only a message), and F1 shows the wireframe and then
+# the shaded frame again.
 # Usage: look-edits.sh <corvanel> <repository root> <corvanel-capture>
 source "$(dirname "$0")/lib.sh"
 CAPTURE=$(realpath "$3")
@@ -103,6 +104,18 @@ e2e_wait_for_line "$MAIN" 20 $((main_before + 2)) || fail "the mended include wa
 sleep 0.5
 [ "$(grep -c '^ERROR::SHADER_COMPILATION_ERROR of type: ' "$E2E_DIR/out.txt")" -eq "$errors" ] \
   || fail "the mended include still does not compile"
+
+# An include of a device is refused at once with a line naming the include, not read for ever.
+main_before=$(e2e_count_lines "$MAIN")
+sed -i '2i #include "/dev/zero"' "$E2E_DIR/assets/shaders/main.frag"
+e2e_touch assets/shaders/main.frag
+e2e_wait_for_line "$MAIN" 20 $((main_before + 1)) || fail "saving main.frag with a device include rebuilt nothing"
+e2e_wait_for_line 'ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: assets/shaders/main.frag:2: #include "/dev/zero": an absolute path is refused; includes name files inside assets/shaders/' 10 \
+  || fail "an include of /dev/zero gave no message naming its line"
+restore assets/shaders/main.frag
+e2e_wait_for_line "$MAIN" 20 $((main_before + 2)) || fail "the mended main.frag was not rebuilt"
+e2e_alive
+e2e_expect_drawn after-device-include
 
 # The sky box was read at start-up only; its rebuild prints nothing, but a broken source shows
 # that it ran, and the mended one builds without a message.
