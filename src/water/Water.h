@@ -43,6 +43,7 @@ public:
     Shader* environmentShader = nullptr;
     std::atomic<bool> reloadCompute{false};
     std::atomic<bool> reloadEnvironment{false};
+    std::atomic<bool> reloadCaustics{false}; // any file of the caustics program was saved
     std::atomic<bool> reloadDrops{false};
     std::atomic<bool> reloadCaustics{false}; // the caustics compute sources (consumed by renderCaustics)
     Caustics* caustics = nullptr;            // the caustics passes; causticsShader is their last
