@@ -58,6 +58,8 @@ Water::Water(unsigned int width, unsigned int height)
     buildCausticsTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     caustics = new Caustics(causticsSize, width, height);
+    for (ComputeShader* program : {caustics->raysShader, caustics->splatShader})
+        program->sources.follow(reloadCausticsCompute, ProgramSources::Follow::includes);
 
     reload();
 }
@@ -80,8 +82,8 @@ void Water::registerFiles()
     FileWatcher::add("assets/shaders/water/update.comp", [this] { reloadCompute = true; });
     FileWatcher::add("assets/shaders/water/drop.comp", [this] { reloadCompute = true; });
     FileWatcher::add(dropsPath, [this] { reloadDrops = true; });
-    FileWatcher::add(Caustics::raysPath, [this] { reloadCaustics = true; });
-    FileWatcher::add(Caustics::splatPath, [this] { reloadCaustics = true; });
+    FileWatcher::add(Caustics::raysPath, [this] { reloadCausticsCompute = true; });
+    FileWatcher::add(Caustics::splatPath, [this] { reloadCausticsCompute = true; });
 }
 
 void Water::update(float dt)
@@ -310,7 +312,7 @@ void Water::render(Shader* shader)
 
 void Water::renderCaustics(unsigned int texture)
 {
-    if (reloadCaustics.exchange(false)) {
+    if (reloadCausticsCompute.exchange(false)) {
         caustics->reload();
         std::cout << "reload caustics computing shader" << std::endl;
     }

@@ -45,8 +45,9 @@ public:
     std::atomic<bool> reloadEnvironment{false};
     std::atomic<bool> reloadCaustics{false}; // any file of the caustics program was saved
     std::atomic<bool> reloadDrops{false};
-    std::atomic<bool> reloadCaustics{false}; // the caustics compute sources (consumed by renderCaustics)
-    Caustics* caustics = nullptr;            // the caustics passes; causticsShader is their last
+    // The caustics compute sources, consumed by renderCaustics.
+    std::atomic<bool> reloadCausticsCompute{false};
+    Caustics* caustics = nullptr; // the caustics passes; causticsShader is their last
     StepAccumulator steps;   // timeStep 1/60 s and the accumulator
     DropSchedule schedule;   // drops, nextDrop, dropTime, period
     unsigned int dropBuffer = 0; // the drops of one drop pass, by work group (DropTiles)

@@ -229,3 +229,35 @@ TEST_F(WaterRender, RebuildOrderIsSurfaceEnvironmentCaustics)
     EXPECT_EQ(130050u + 10u, primitivesDrawnBy([] { water->render(surface); }));
     EXPECT_EQ(line, testing::internal::GetCapturedStdout());
 }
+
+TEST_F(WaterRender, ACausticsSourceThatWritesNoLightTakesTheCausticsAway)
+{
+    auto litTexels = [] {
+        water->renderCaustics(environment);
+        std::vector<float> texels(4 * 1024 * 1024);
+        glGetTextureImage(water->causticsTexture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * 4),
+                          texels.data());
+        int lit = 0;
+        for (size_t k = 1; k < texels.size(); k += 4)
+            lit += texels[k] > 0.5f ? 1 : 0;
+        return lit;
+    };
+    ASSERT_GT(litTexels(), 100000);
+    const std::string path = "assets/shaders/water/caustics.frag";
+    fs::copy_file(path, path + ".good");
+    std::ofstream(path, std::ios::trunc) << "#version 450 core\nout vec4 FragColor;\nvoid main() { FragColor = vec4(0.0); }\n";
+    // A save raises both flags: the caustics sources are also registered for the compute programs.
+    water->reloadCaustics = true;
+    water->reloadCompute = true;
+    testing::internal::CaptureStdout();
+    water->update(0.0f);
+    water->render(surface);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0, litTexels());
+    fs::rename(path + ".good", path);
+    water->reloadCaustics = true;
+    testing::internal::CaptureStdout();
+    water->render(surface);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(litTexels(), 100000);
+}
