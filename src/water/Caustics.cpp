@@ -93,13 +93,19 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
         glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
     }
 
-    // Every texel is written once; the depth buffer has nothing to add.
+    // Every texel is written once and replaces what the last frame left (the target is not
+    // cleared): the depth buffer has nothing to add, and blending, which the passes before may
+    // leave on, would keep the old light wherever a source writes alpha below 1.
     const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    const GLboolean blend = glIsEnabled(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
     resolve.use();
     resolve.setInt("targetSize", targetSize);
     glBindVertexArray(emptyVAO);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     if (depthTest)
         glEnable(GL_DEPTH_TEST);
+    if (blend)
+        glEnable(GL_BLEND);
 }

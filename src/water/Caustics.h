@@ -28,8 +28,8 @@ public:
     void reload();
     // Renders into the bound framebuffer, whose viewport must cover the target. The water state
     // is bound on unit 0 and `environment` (the receivers seen from the light) goes to unit 1;
-    // `resolve` is used with its uniforms written here. Depth testing is off while the resolve
-    // draws and is restored afterwards.
+    // `resolve` is used with its uniforms written here. Depth testing and blending are off while
+    // the resolve draws and are restored afterwards.
     void render(unsigned int state, unsigned int environment, const glm::mat4& lightSpaceMatrix,
                 const glm::vec3& lightDirection, Shader& resolve);
 

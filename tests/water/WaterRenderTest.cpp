@@ -233,7 +233,13 @@ TEST_F(WaterRender, RebuildOrderIsSurfaceEnvironmentCaustics)
 TEST_F(WaterRender, ACausticsSourceThatWritesNoLightTakesTheCausticsAway)
 {
     auto litTexels = [] {
+        // As in a frame: the sky pass before leaves blending on, and the constant source writes
+        // alpha 0, which blended would keep the last frame's light.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         water->renderCaustics(environment);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "the caller's blending is given back";
+        glDisable(GL_BLEND);
         std::vector<float> texels(4 * 1024 * 1024);
         glGetTextureImage(water->causticsTexture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * 4),
                           texels.data());
