@@ -55,6 +55,10 @@ void GBuffer::render()
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Position w = 0 marks the pixels nothing was drawn on, so that the passes which read the
+    // position need not read the normal as well to tell.
+    static const float nothingDrawn[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glClearBufferfv(GL_COLOR, 0, nothingDrawn);
     World::renderGameObjects(shader);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
