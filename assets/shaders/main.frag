@@ -248,16 +248,17 @@ vec3 lightShafts(vec3 dir, float distance, float sun)
         float depth = WATER_LEVEL - (viewPos.y + dir.y * t);
         if (depth <= 0.0)
             continue;
-        // Four taps a few texels apart: the focused lines are thin, and single taps along so
-        // few samples would sprinkle the picture with sparks instead of drawing beams.
+        // Taps a few texels apart: the focused lines are thin, and single taps along so few
+        // samples would sprinkle the picture with sparks instead of drawing beams. Two taps a
+        // sample, the other pair at the next one, spread the same four across the ray.
         vec2 centre = start + along * t;
         float focused = 0.0;
-        for (int k = 0; k < 4; ++k) {
-            vec4 c = textureLod(caustics, centre + SHAFT_TAPS[k] * texel, 0.0);
+        for (int k = 0; k < 2; ++k) {
+            vec4 c = textureLod(caustics, centre + SHAFT_TAPS[2 * (i % 2) + k] * texel, 0.0);
             // Only the focused part forms shafts; the even light is the fog's colour already.
             focused += c.g > 0.5 ? min(c.r - 1.0, 2.0) : 0.0;
         }
-        focused = max(focused * 0.25, 0.0);
+        focused = max(focused * 0.5, 0.0);
         gathered += focused * exp(-depth * 0.04 - t * FOG_DENSITY);
     }
     vec3 colour = light.diffuse * vec3(0.55, 0.85, 0.95);

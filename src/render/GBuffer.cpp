@@ -75,6 +75,7 @@ void GBuffer::renderEnvironment()
     World::renderGameObjects(envShader);
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The window was cleared at the start of the frame and nothing draws on it before the
+    // lighting pass: clearing it again would only cost a pass over its pixels.
     glViewport(0, 0, RenderTarget::windowWidth(), RenderTarget::windowHeight());
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
