@@ -162,25 +162,30 @@ Seen underwaterPoint(vec3 entry, vec3 dir, bool search)
     vec4 atPool = scenePosition(uv);
     bool found = search && onScreen(uv) && atPool.w > 0.5 && distance(atPool.xyz, seen.position) < 1.0;
     float before = 0.0;
+    float after = 0.0;
+    bool crossed = false;
     for (int i = 1; i <= REFRACTION_STEPS && search; ++i) {
         float t = tPool * float(i) / float(REFRACTION_STEPS);
-        if (!behindScene(entry + dir * t, screenPosition(clipEntry + clipDir * t))) {
-            before = t;
-            continue;
+        if (behindScene(entry + dir * t, screenPosition(clipEntry + clipDir * t))) {
+            after = t;
+            crossed = true;
+            break;
         }
-        // Narrow down the crossing so the refracted picture does not come out in steps.
-        float after = t;
-        for (int k = 0; k < 4; ++k) {
-            float mid = 0.5 * (before + after);
-            if (behindScene(entry + dir * mid, screenPosition(clipEntry + clipDir * mid)))
-                after = mid;
-            else
-                before = mid;
-        }
+        before = t;
+    }
+    // Narrow down the crossing so the refracted picture does not come out in steps. Outside
+    // the march, so that a block runs it once however many steps its pixels took.
+    for (int k = 0; k < 4; ++k) {
+        float mid = 0.5 * (before + after);
+        if (behindScene(entry + dir * mid, screenPosition(clipEntry + clipDir * mid)))
+            after = mid;
+        else
+            before = mid;
+    }
+    if (crossed) {
         uv = screenPosition(clipEntry + clipDir * after);
         seen.travelled = after;
         found = true;
-        break;
     }
     seen.albedo = poolAlbedo(seen.position, seen.normal);
     if (found) {
