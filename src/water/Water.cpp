@@ -2,6 +2,7 @@
 
 #include "app/FileWatcher.h"
 #include "app/Window.h"
+#include "camera/Camera.h"
 #include "gpu/ComputeShader.h"
 #include "gpu/MyTextureLoader.h"
 #include "gpu/Shader.h"
@@ -21,7 +22,8 @@
 
 Water::Water(unsigned int width, unsigned int height)
     : width(width), height(height), indexCount(6 * static_cast<int>((width - 1) * (height - 1))),
-      model(glm::scale(glm::mat4(1.0f), glm::vec3(29.033335f))), envModel(glm::scale(glm::mat4(1.0f), glm::vec3(30.0f)))
+      model(glm::scale(glm::mat4(1.0f), glm::vec3(29.033335f))), envModel(glm::scale(glm::mat4(1.0f), glm::vec3(30.0f))),
+      surfaceTiles(width, height)
 {
     int counts[3] = {0, 0, 0};
     for (GLuint i = 0; i < 3; ++i)
@@ -201,16 +203,10 @@ void Water::buildSurfaceMesh()
             v[4] = w;
         }
     }
-    // Allocated for one cell per vertex; only indexCount entries are filled and drawn.
+    // Allocated for one cell per vertex; only indexCount entries are filled and drawn, tile by
+    // tile so that a frame can draw the tiles in view alone.
     std::vector<unsigned int> indices(6 * static_cast<size_t>(width) * height, 0u);
-    size_t n = 0;
-    for (unsigned int j = 0; j + 1 < height; ++j) {
-        for (unsigned int i = 0; i + 1 < width; ++i) {
-            const unsigned int k = j * width + i;
-            for (unsigned int index : {k, k + width, k + 1, k + 1, k + width, k + width + 1})
-                indices[n++] = index;
-        }
-    }
+    std::copy(surfaceTiles.indices.begin(), surfaceTiles.indices.end(), indices.begin());
 
     glGenVertexArrays(1, &VAO);
     glGenBuffers(1, &VBO);
@@ -295,9 +291,14 @@ void Water::render(Shader* shader)
     shader->setDirLight("light", World::getDirLight());
     shader->setMat4("model", model);
     shader->setInt("tex", 0);
+    // Only the tiles that can reach the view: the same pixels for a fraction of the triangles.
+    const glm::mat4 view = Window::getCamera()->getViewMatrix();
+    surfaceTiles.select(Window::getProjection() * view * model);
     glBindVertexArray(VAO);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+    if (!surfaceTiles.counts.empty())
+        glMultiDrawElements(GL_TRIANGLES, surfaceTiles.counts.data(), GL_UNSIGNED_INT, surfaceTiles.offsets.data(),
+                            static_cast<GLsizei>(surfaceTiles.counts.size()));
     glBindVertexArray(0);
 
     environmentShader->use();

@@ -3,6 +3,7 @@
 #include "water/DropSchedule.h"
 #include "water/DropTiles.h"
 #include "water/StepAccumulator.h"
+#include "water/WaterTiles.h"
 
 #include <glm/glm.hpp>
 
@@ -34,6 +35,7 @@ public:
     int indexCount;
     glm::mat4 model;
     glm::mat4 envModel;
+    WaterTiles surfaceTiles; // the surface mesh's index runs; render draws those in view
     ComputeShader* normalShader = nullptr;
     ComputeShader* dropShader = nullptr;
     ComputeShader* updateShader = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/FileWatcher.h"
 #include "app/Window.h"
+#include "camera/Camera.h"
 #include "gpu/MyTextureLoader.h"
 #include "gpu/Shader.h"
 #include "model/DirLight.h"
@@ -100,6 +101,23 @@ void save(const std::string& path, Water* water)
     ASSERT_TRUE(waitFor([water] { return water->reloadEnvironment.load(); })) << path << " not seen";
 }
 
+// Holds the free camera at `eye` with the given angles (degrees).
+void holdCamera(glm::vec3 eye, float yaw, float pitch)
+{
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    camera->position = eye;
+    camera->yaw = yaw;
+    camera->pitch = pitch;
+    camera->updateAngle();
+}
+
+// High above the centre, looking down: the whole surface is in view.
+void seeTheWholePool()
+{
+    holdCamera({0, 60, 0}, 0, -89);
+}
+
 } // namespace
 
 TEST_F(WaterRender, SurfaceMeshAndPoolBoxBuffers)
@@ -129,7 +147,16 @@ TEST_F(WaterRender, RenderDrawsTheSurfaceThenThePoolIntoTheCallersTarget)
 {
     glViewport(0, 0, Window::width, Window::height);
     // 130 050 surface triangles (390 150 indices), then the pool box's 10 (30 vertices).
+    seeTheWholePool();
     EXPECT_EQ(130050u + 10u, primitivesDrawnBy([] { water->render(surface); }));
+    // Looking up from there, no tile of the surface can show; the box is always drawn.
+    holdCamera({0, 60, 0}, 0, 89);
+    EXPECT_EQ(10u, primitivesDrawnBy([] { water->render(surface); }));
+    // Under the surface looking up at a corner: some tiles, not all.
+    holdCamera({5, 8, 5}, 45, 30);
+    const GLuint corner = primitivesDrawnBy([] { water->render(surface); });
+    EXPECT_GT(corner, 10u);
+    EXPECT_LT(corner, 130050u);
     EXPECT_EQ(0, integer(GL_FRAMEBUFFER_BINDING));
     EXPECT_EQ(GL_TEXTURE0, integer(GL_ACTIVE_TEXTURE));
     EXPECT_EQ(static_cast<GLint>(water->current->textureID), integer(GL_TEXTURE_BINDING_2D));
@@ -226,6 +253,7 @@ TEST_F(WaterRender, RebuildOrderIsSurfaceEnvironmentCaustics)
         fs::rename(path + ".good", path);
     save("assets/shaders/sky/environment.frag", water);
     testing::internal::CaptureStdout();
+    seeTheWholePool();
     EXPECT_EQ(130050u + 10u, primitivesDrawnBy([] { water->render(surface); }));
     EXPECT_EQ(line, testing::internal::GetCapturedStdout());
 }
