@@ -41,6 +41,10 @@ Caustics::Caustics(int targetSize, unsigned int gridWidth, unsigned int gridHeig
     glCreateBuffers(1, &intensityBuffer);
     glNamedBufferStorage(intensityBuffer, static_cast<GLsizeiptr>(2 * sizeof(float)) * (gridWidth - 1) * (gridHeight - 1),
                          nullptr, 0);
+    glCreateTextures(GL_TEXTURE_BUFFER, 1, &splatTexture);
+    glTextureBuffer(splatTexture, GL_R32UI, splatBuffer);
+    glCreateTextures(GL_TEXTURE_BUFFER, 1, &intensityTexture);
+    glTextureBuffer(intensityTexture, GL_R32F, intensityBuffer);
     glCreateVertexArrays(1, &emptyVAO);
 }
 
@@ -51,6 +55,8 @@ Caustics::~Caustics()
     glDeleteBuffers(1, &landingBuffer);
     glDeleteBuffers(1, &splatBuffer);
     glDeleteBuffers(1, &intensityBuffer);
+    glDeleteTextures(1, &splatTexture);
+    glDeleteTextures(1, &intensityTexture);
     glDeleteVertexArrays(1, &emptyVAO);
 }
 
@@ -89,8 +95,8 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
         glUniform2iv(location(*splatShader, "gridSize"), 1, glm::value_ptr(grid));
         glUniform1i(location(*splatShader, "targetSize"), targetSize);
         glDispatchCompute(groups(gridWidth - 1, *splatShader, 0), groups(gridHeight - 1, *splatShader, 1), 1);
-        // The resolve reads the splat and the intensities as storage buffers.
-        glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
+        // The resolve reads the splat and the intensities through buffer textures.
+        glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
     }
 
     // Every texel is written once and replaces what the last frame left (the target is not
@@ -102,6 +108,10 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
     glDisable(GL_BLEND);
     resolve.use();
     resolve.setInt("targetSize", targetSize);
+    resolve.setInt("splat", 2);
+    resolve.setInt("intensities", 3);
+    glBindTextureUnit(2, splatTexture);
+    glBindTextureUnit(3, intensityTexture);
     glBindVertexArray(emptyVAO);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     if (depthTest)

@@ -28,7 +28,8 @@ public:
     void reload();
     // Renders into the bound framebuffer, whose viewport must cover the target. The water state
     // is bound on unit 0 and `environment` (the receivers seen from the light) goes to unit 1;
-    // `resolve` is used with its uniforms written here. Depth testing and blending are off while
+    // `resolve` is used with its uniforms written here, and reads the splat and the intensities
+    // as buffer textures on units 2 and 3. Depth testing and blending are off while
     // the resolve draws and are restored afterwards.
     void render(unsigned int state, unsigned int environment, const glm::mat4& lightSpaceMatrix,
                 const glm::vec3& lightDirection, Shader& resolve);
@@ -40,5 +41,8 @@ private:
     unsigned int landingBuffer = 0;
     unsigned int splatBuffer = 0;
     unsigned int intensityBuffer = 0;
+    // The splat and the intensities as buffer textures, which the resolve reads.
+    unsigned int splatTexture = 0;
+    unsigned int intensityTexture = 0;
     unsigned int emptyVAO = 0;
 };

@@ -48,7 +48,8 @@ const std::vector<ProgramCase>& scenePrograms()
          {"model", "gBones", "animated", "shadowMatrices[0]", "shadowMatrices[5]", "lightPos", "far_plane"}},
         {"assets/shaders/water/gbuffer-water.vert", "assets/shaders/water/gbuffer-water.frag", nullptr,
          {"model", "projection", "view", "tex"}},
-        {"assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag", nullptr, {"targetSize"}},
+        {"assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag", nullptr,
+         {"targetSize", "splat", "intensities"}},
         {"assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag", nullptr,
          {"model", "projection", "view"}},
     };

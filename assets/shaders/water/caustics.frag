@@ -3,16 +3,11 @@
 //   r = light intensity relative to flat water (1 = unfocused, > 1 focused, < 1 spread)
 //   g = 1 where the surface cast light (0: nothing landed there)
 //   a = 1
-// Unpacks what caustics-splat.comp left for this texel.
-layout(std430, binding = 1) readonly buffer Splat
-{
-    uint splat[];
-};
-// Per triangle of the surface mesh: its intensity.
-layout(std430, binding = 2) readonly buffer Intensities
-{
-    float intensities[];
-};
+// Unpacks what caustics-splat.comp left for this texel. Its two storage buffers are read as
+// buffer textures: the software rasteriser fetches texels for a whole block of pixels at once,
+// but loads from a storage buffer one pixel at a time, which made this pass five times slower.
+uniform usamplerBuffer splat;     // per target texel, row by row (see caustics-splat.comp)
+uniform samplerBuffer intensities; // per triangle of the surface mesh: its intensity
 uniform int targetSize;
 
 out vec4 FragColor;
@@ -20,9 +15,9 @@ out vec4 FragColor;
 void main()
 {
     ivec2 texel = ivec2(gl_FragCoord.xy);
-    uint landed = splat[texel.y * targetSize + texel.x];
+    uint landed = texelFetch(splat, texel.y * targetSize + texel.x).r;
     if (landed == 0xffffffffu)
         FragColor = vec4(0.0, 0.0, 0.0, 1.0);
     else
-        FragColor = vec4(intensities[landed & 0x1ffffu], 1.0, 0.0, 1.0);
+        FragColor = vec4(texelFetch(intensities, int(landed & 0x1ffffu)).r, 1.0, 0.0, 1.0);
 }
