@@ -41,6 +41,8 @@ Caustics::Caustics(int targetSize, unsigned int gridWidth, unsigned int gridHeig
     glCreateBuffers(1, &intensityBuffer);
     glNamedBufferStorage(intensityBuffer, static_cast<GLsizeiptr>(2 * sizeof(float)) * (gridWidth - 1) * (gridHeight - 1),
                          nullptr, 0);
+    glCreateTextures(GL_TEXTURE_BUFFER, 1, &landingTexture);
+    glTextureBuffer(landingTexture, GL_RGBA32F, landingBuffer);
     glCreateTextures(GL_TEXTURE_BUFFER, 1, &splatTexture);
     glTextureBuffer(splatTexture, GL_R32UI, splatBuffer);
     glCreateTextures(GL_TEXTURE_BUFFER, 1, &intensityTexture);
@@ -55,6 +57,7 @@ Caustics::~Caustics()
     glDeleteBuffers(1, &landingBuffer);
     glDeleteBuffers(1, &splatBuffer);
     glDeleteBuffers(1, &intensityBuffer);
+    glDeleteTextures(1, &landingTexture);
     glDeleteTextures(1, &splatTexture);
     glDeleteTextures(1, &intensityTexture);
     glDeleteVertexArrays(1, &emptyVAO);
@@ -88,10 +91,12 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
         glUniform3fv(location(*raysShader, "light.direction"), 1, glm::value_ptr(lightDirection));
         glUniform2iv(location(*raysShader, "gridSize"), 1, glm::value_ptr(grid));
         glDispatchCompute(groups(gridWidth, *raysShader, 0), groups(gridHeight, *raysShader, 1), 1);
-        // The splat pass reads the landings as a storage buffer.
-        glMemoryBarrier(GL_SHADER_STORAGE_BARRIER_BIT);
+        // The splat pass reads the landings through a buffer texture.
+        glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
 
         splatShader->use();
+        glUniform1i(location(*splatShader, "landings"), 4);
+        glBindTextureUnit(4, landingTexture);
         glUniform2iv(location(*splatShader, "gridSize"), 1, glm::value_ptr(grid));
         glUniform1i(location(*splatShader, "targetSize"), targetSize);
         glDispatchCompute(groups(gridWidth - 1, *splatShader, 0), groups(gridHeight - 1, *splatShader, 1), 1);

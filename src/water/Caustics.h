@@ -41,7 +41,9 @@ private:
     unsigned int landingBuffer = 0;
     unsigned int splatBuffer = 0;
     unsigned int intensityBuffer = 0;
-    // The splat and the intensities as buffer textures, which the resolve reads.
+    // The landings, the splat and the intensities as buffer textures, which the splat pass and
+    // the resolve read.
+    unsigned int landingTexture = 0;
     unsigned int splatTexture = 0;
     unsigned int intensityTexture = 0;
     unsigned int emptyVAO = 0;

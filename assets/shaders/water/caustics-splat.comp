@@ -11,10 +11,9 @@ layout(local_size_x = 16, local_size_y = 16) in;
 uniform ivec2 gridSize;    // vertices of the surface mesh along x and z
 uniform int targetSize;    // texels of the caustics target along each side
 
-layout(std430, binding = 0) readonly buffer Landings
-{
-    vec4 landings[];       // see caustics-rays.comp
-};
+// What caustics-rays.comp wrote, read as a buffer texture: the software rasteriser fetches
+// texels for all invocations of a batch at once but loads from a storage buffer one by one.
+uniform samplerBuffer landings;
 // Per target texel, row by row: the depth from the light of the nearest triangle that covers
 // it (high 15 bits, [0, 1]) and the triangle's number (low 17 bits: two per cell, cell by
 // cell); all ones where no light landed. Where the light folds over itself, triangles on the
@@ -53,10 +52,11 @@ bool ownsBoundary(ivec2 a, ivec2 b)
 
 void drawTriangle(uint triangle, int a, int b, int c)
 {
-    vec4 la = landings[2 * a], lb = landings[2 * b], lc = landings[2 * c];
+    vec4 la = texelFetch(landings, 2 * a), lb = texelFetch(landings, 2 * b), lc = texelFetch(landings, 2 * c);
     vec2 ab = lb.xy - la.xy, ac = lc.xy - la.xy;
     float after = ab.x * ac.y - ab.y * ac.x;
-    vec2 fab = landings[2 * b + 1].xy - landings[2 * a + 1].xy, fac = landings[2 * c + 1].xy - landings[2 * a + 1].xy;
+    vec2 fa = texelFetch(landings, 2 * a + 1).xy;
+    vec2 fab = texelFetch(landings, 2 * b + 1).xy - fa, fac = texelFetch(landings, 2 * c + 1).xy - fa;
     float before = abs(fab.x * fac.y - fab.y * fac.x);
     if (after == 0.0)
         return;
