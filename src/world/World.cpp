@@ -62,12 +62,6 @@ void deleteModels(std::unordered_map<std::string, AnimatedModel*>& models)
     models.clear();
 }
 
-// A coordinate of a new fish: uniform in [-2.5, 2.5].
-float placementCoordinate(Random& random)
-{
-    return (static_cast<float>(random.next()) / static_cast<float>(Random::max) - 0.5f) * 5.0f;
-}
-
 // The swarm file's entries in file order; swarm_size is read as a number and truncated.
 struct ParameterEntry {
     const char* name;
@@ -205,11 +199,8 @@ void World::reload()
         predators.push_back(shark);
     }
     for (int i = 0; i < parameters.swarm_size; ++i) {
-        // Separate statements: the draws must happen in x, y, z order.
-        const float x = placementCoordinate(random);
-        const float y = placementCoordinate(random);
-        const float z = placementCoordinate(random);
-        if (GameObject* fish = addGameObject("fish", false, glm::vec3(x, y, z), 0.2f))
+        const glm::vec3 place = Swarm::placeFish(i, parameters.swarm_size, parameters.center_radius, random);
+        if (GameObject* fish = addGameObject("fish", false, place, 0.2f))
             swarm.push_back(fish);
     }
     addGameObject("ground", false, glm::vec3(0.0f, -14.033334f, 0.0f), 0.9666666f);

@@ -295,6 +295,16 @@ std::vector<glm::vec3> randomCloud(int count, float extent, std::uint32_t seed)
     return cloud;
 }
 
+// The start of a swarm of `count` as a reload places it.
+std::vector<glm::vec3> placed(int count)
+{
+    Random random;
+    std::vector<glm::vec3> positions;
+    for (int i = 0; i < count; ++i)
+        positions.push_back(Swarm::placeFish(i, count, SwarmParameters{}.center_radius, random));
+    return positions;
+}
+
 // A cube lattice of `spacing` centred on the origin: every fish has neighbours exactly one
 // spacing away along each axis, on cell faces when the spacing is the view radius.
 std::vector<glm::vec3> lattice(int half, float spacing)
@@ -333,6 +343,8 @@ TEST(SwarmSteering, FastScanDecidesBitForBitAsThePlainOne)
     SwarmParameters negative;
     negative.view_radius = -1.0f;
     negative.collision_radius = -1.0f;
+    SwarmParameters unbounded; // no grid: every fish against every other, in slices
+    unbounded.view_radius = INFINITY;
     SwarmParameters offLattice; // a radius that is not a binary fraction
     offLattice.view_radius = 0.3f;
     offLattice.collision_radius = 0.1f;
@@ -345,6 +357,10 @@ TEST(SwarmSteering, FastScanDecidesBitForBitAsThePlainOne)
     };
     const Case cases[] = {
         {"crowded, radii exactly hit", crowded, {}, 30},
+        // Large swarms share the search out between threads; each fish still sums in list order.
+        {"thousands as a reload places them", placed(3000), {}, 15},
+        {"thousands spread through the box", randomCloud(5000, 28.0f, 6), {}, 10},
+        {"thousands, no grid", randomCloud(1000, 10.0f, 7), unbounded, 3},
         {"spread through the box", randomCloud(400, 28.0f, 3), {}, 120},
         {"lattice of the view radius, negative coordinates", lattice(3, 3.0f), {}, 20},
         {"lattice of a radius that rounds", lattice(3, 0.3f), offLattice, 20},
