@@ -68,7 +68,7 @@ void GBuffer::renderEnvironment()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Culling stays disabled so that every face is drawn; the mode is set for whoever enables it.
     glCullFace(GL_FRONT);
-    World::renderGameObjects(envShader);
+    World::renderGameObjects(envShader, World::sunView(environmentSize));
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, RenderTarget::windowWidth(), RenderTarget::windowHeight());
