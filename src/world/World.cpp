@@ -66,7 +66,7 @@ bool swarmMoved = true;   // fish moved: their matrices
 // swarm's 50 fish are 12 400 triangles a pass.)
 constexpr std::size_t fullDetailTriangles = 100000;
 // Copies at least levelPixels[l] pixels long are drawn at level l (0: the model as it is).
-constexpr std::array<float, ModelInstances::levelCount - 1> levelPixels = {48.0f, 20.0f, 8.0f};
+constexpr std::array<float, ModelInstances::levelCount - 1> levelPixels = {96.0f, 32.0f, 12.0f};
 // Shadows and light receivers only need outlines: their maps pick detail as if a quarter the size.
 constexpr float shadowDetail = 0.25f;
 
