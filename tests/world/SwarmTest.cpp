@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -232,6 +233,39 @@ TEST(SwarmSteering, PredatorKeepsItsOwnSpeedLimit)
         EXPECT_GT(fastest, 4.0f);
         // The pull toward the origin keeps it around the scene.
         EXPECT_LT(glm::length(shark.position), 30.0f);
+    }
+}
+
+TEST(SwarmPlacement, LaterFishFillACubeThatGrowsWithTheCount)
+{
+    // The first 50 always fill the 5-unit cube; the rest a cube of the default's density, at
+    // most the box the fish are held in and never smaller than the first cube.
+    struct Case {
+        int count;
+        float centerRadius;
+        float halfEdge; // of the later fish
+    };
+    const Case cases[] = {{400, 12.0f, 5.0f}, {3200, 12.0f, 10.0f}, {10000, 12.0f, 12.0f}, {10000, 1.0f, 2.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Random random, same;
+        float first = 0.0f, later = 0.0f;
+        for (int i = 0; i < c.count; ++i) {
+            const glm::vec3 p = Swarm::placeFish(i, c.count, c.centerRadius, random);
+            const float reach = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+            (i < 50 ? first : later) = std::max(i < 50 ? first : later, reach);
+            // Three draws per fish, x, y, z, mapped as the default swarm always was.
+            auto coordinate = [&same] {
+                return (static_cast<float>(same.next()) / static_cast<float>(Random::max) - 0.5f) * 5.0f;
+            };
+            const float x = coordinate(), y = coordinate(), z = coordinate();
+            if (i < 50) {
+                ASSERT_EQ(glm::vec3(x, y, z), p) << "fish " << i;
+            }
+        }
+        EXPECT_LE(first, 2.5f);
+        EXPECT_LE(later, c.halfEdge * 1.0001f);
+        EXPECT_GT(later, c.halfEdge * 0.98f);
     }
 }
 
