@@ -28,7 +28,8 @@ struct SwarmParameters {
 // decision of a frame sees the previous frame's positions.
 class Swarm {
 public:
-    // The largest swarm a reload builds.
+    // The most fish a swarm file may ask for: what the steering and the drawing serve at
+    // interactive speed. A file asking for more is refused and the swimming swarm kept.
     static constexpr int maxSwarmSize = 20000;
 
     // Where fish `index` of a new swarm of `count` fish starts; draws x, y, z from `random` in that
