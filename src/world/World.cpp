@@ -66,9 +66,9 @@ bool swarmMoved = true;   // fish moved: their matrices
 // swarm's 50 fish are 12 400 triangles a pass.)
 constexpr std::size_t fullDetailTriangles = 100000;
 // Copies at least levelPixels[l] pixels long are drawn at level l (0: the model as it is).
-constexpr std::array<float, ModelInstances::levelCount - 1> levelPixels = {96.0f, 32.0f, 12.0f};
+constexpr std::array<float, ModelInstances::levelCount - 1> levelPixels = {128.0f, 40.0f, 14.0f};
 // Shadows and light receivers only need outlines: their maps pick detail as if a quarter the size.
-constexpr float shadowDetail = 0.25f;
+constexpr float shadowDetail = 0.125f;
 
 // The six planes of a clip volume, inside where dot(plane.xyz, p) + plane.w >= 0.
 std::array<glm::vec4, 6> clipPlanes(const glm::mat4& m)
@@ -298,6 +298,16 @@ World::DetailView World::pointLightView(glm::vec3 position, float facePixels)
     // Each face spans 90 degrees.
     view.pixelsPerUnit = facePixels / 2.0f;
     view.detail = shadowDetail;
+    // A fish farther away casts its shadow where the light has fallen below 1 % of its
+    // strength: d such that constant + linear d + quadratic d^2 = 100.
+    if (!plights.empty()) {
+        const PointLight& l = *plights.front();
+        const float c = l.constant - 100.0f;
+        if (l.quadratic > 0.0f)
+            view.reach = (-l.linear + std::sqrt(l.linear * l.linear - 4.0f * l.quadratic * c)) / (2.0f * l.quadratic);
+        else if (l.linear > 0.0f)
+            view.reach = -c / l.linear;
+    }
     return view;
 }
 
@@ -368,6 +378,8 @@ void World::prepareSwarmInstances(const DetailView& view)
             continue;
         int level = 0;
         if (fishOrder.size() * instances->triangles(0) > fullDetailTriangles) {
+            if (glm::length(fish->position - view.eye) > view.reach)
+                continue;
             const float distance = view.orthographic ? 1.0f : glm::length(fish->position - view.eye);
             const float pixels = length * view.pixelsPerUnit * view.detail / std::max(distance, 1e-3f);
             while (level < ModelInstances::levelCount - 1 && pixels < levelPixels[static_cast<std::size_t>(level)])

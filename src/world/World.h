@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include <atomic>
+#include <cmath>
 #include <istream>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,8 @@ public:
         bool orthographic = false;
         // Scales the size on screen that picks the detail: a shadow only needs an outline.
         float detail = 1.0f;
+        // A large swarm leaves out copies farther than this from the eye.
+        float reach = INFINITY;
         // When set, copies wholly outside this clip volume are not drawn.
         bool culled = false;
         glm::mat4 clip{1.0f};
