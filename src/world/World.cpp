@@ -67,7 +67,7 @@ bool swarmMoved = true;   // fish moved: their matrices
 constexpr std::size_t fullDetailTriangles = 100000;
 // Copies at least levelPixels[l] pixels long are drawn at level l (0: the model as it is).
 constexpr std::array<float, ModelInstances::levelCount - 1> levelPixels = {128.0f, 40.0f, 14.0f};
-// Shadows and light receivers only need outlines: their maps pick detail as if a quarter the size.
+// Shadows and light receivers only need outlines: their maps pick detail as if an eighth the size.
 constexpr float shadowDetail = 0.125f;
 
 // The six planes of a clip volume, inside where dot(plane.xyz, p) + plane.w >= 0.
