@@ -15,7 +15,7 @@ out vec4 FragColor;
 void main()
 {
     ivec2 texel = ivec2(gl_FragCoord.xy);
-    uint landed = texelFetch(splat, texel.y * targetSize + texel.x).r;
+    uint landed = texelFetch(splat, int(texel.y * targetSize + texel.x)).r;
     if (landed == 0xffffffffu)
         FragColor = vec4(0.0, 0.0, 0.0, 1.0);
     else
