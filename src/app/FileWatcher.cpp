@@ -1,5 +1,7 @@
 #include "app/FileWatcher.h"
 
+#include "app/ReportedFailure.h"
+
 #include <cerrno>
 #include <ctime>
 #include <iostream>
@@ -28,9 +30,13 @@ void watchFiles()
         std::lock_guard<std::mutex> lock(FileWatcher::addShaderMutex);
         for (WatchedFile* file : FileWatcher::files) {
             std::error_code error;
-            auto time = std::filesystem::last_write_time(file->path, error);
             // Editors that save through a temporary file leave the path missing for a moment:
-            // skip it this sweep and compare again in the next one.
+            // skip it this sweep and compare again in the next one. Anything but a regular file
+            // (a FIFO, a device, a directory) is skipped alike: no owner could read it, and the
+            // file that mends it has a time of its own that fires then.
+            if (!std::filesystem::is_regular_file(file->path, error))
+                continue;
+            auto time = std::filesystem::last_write_time(file->path, error);
             if (error)
                 continue;
             if (time != file->lastWriteTime) {
@@ -49,7 +55,7 @@ void FileWatcher::add(std::string path, std::function<void()> callback)
     if (!std::filesystem::exists(file->path)) {
         std::cerr << "File does not exist: " << path << std::endl;
         delete file;
-        throw std::runtime_error("File does not exist: " + path);
+        throw ReportedFailure("File does not exist: " + path);
     }
     std::error_code error;
     file->lastWriteTime = std::filesystem::last_write_time(file->path, error);

@@ -1,14 +1,17 @@
 #include "gpu/MyTextureLoader.h"
 
 #include "app/FileWatcher.h"
+#include "app/TextFile.h"
+#include "camera/TokenReader.h"
 #include "gpu/PackedRows.h"
 
 #include <GL/glew.h>
 
 #include <stb_image.h>
 
-#include <fstream>
+#include <climits>
 #include <iostream>
+#include <sstream>
 
 std::unordered_map<std::string, unsigned int> MyTextureLoader::textures;
 std::vector<std::string> MyTextureLoader::cubeMaps;
@@ -87,6 +90,9 @@ bool MyTextureLoader::parseSchedule(std::istream& in, const std::string& source,
     int count = 0;
     if (!(in >> count))
         return fail("the entry count is missing or not a number");
+    // A count of 0 or less is an empty schedule.
+    if (std::string problem = TokenReader::outOfRange("the entry count", count, INT_MIN, maxEntries); !problem.empty())
+        return fail(problem);
     durations.clear();
     names.clear();
     for (int entry = 1; entry <= count; ++entry) {
@@ -98,6 +104,10 @@ bool MyTextureLoader::parseSchedule(std::istream& in, const std::string& source,
                                  : "entry " + std::to_string(entry) + " has a duration that is not a number");
         if (!(in >> name))
             return fail("entry " + std::to_string(entry) + " has no sky name");
+        const std::string problem =
+            TokenReader::outOfRange("entry " + std::to_string(entry) + ": the duration", duration, 0, maxDuration);
+        if (!problem.empty())
+            return fail(problem);
         durations.push_back(duration);
         names.push_back(name);
     }
@@ -106,11 +116,13 @@ bool MyTextureLoader::parseSchedule(std::istream& in, const std::string& source,
 
 void MyTextureLoader::reload()
 {
-    std::ifstream in(schedulePath);
-    if (!in) {
-        std::cout << schedulePath << ": cannot be read; keeping the previous schedule" << std::endl;
+    std::string text;
+    std::string problem;
+    if (!TextFile::read(schedulePath, text, problem)) {
+        std::cout << schedulePath << ": " << problem << "; keeping the previous schedule" << std::endl;
         return;
     }
+    std::istringstream in(text);
     std::vector<float> durations;
     std::vector<std::string> names;
     if (!parseSchedule(in, schedulePath, durations, names))

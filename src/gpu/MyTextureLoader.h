@@ -12,6 +12,10 @@
 class MyTextureLoader {
 public:
     static constexpr const char* schedulePath = "assets/background.txt";
+    // What a schedule may hold: the entries are walked every frame, and an entry beyond an hour
+    // is no schedule anyone means (split a longer one into several).
+    static constexpr int maxEntries = 4096;
+    static constexpr float maxDuration = 3600.0f;
 
     static void init();
     // Re-reads the schedule; a file that cannot be read completely keeps the previous one.
@@ -30,7 +34,7 @@ public:
     // last entry stays after the schedule ends. Requires at least one entry.
     static std::size_t selectEntry(const std::vector<float>& durations, float time);
     // Reads "N, then N times (duration, name)". Returns false, with one message naming `source`,
-    // when the text does not hold N complete entries.
+    // when the text does not hold N complete entries or a count or duration is beyond the limits.
     static bool parseSchedule(std::istream& in, const std::string& source, std::vector<float>& durations,
                               std::vector<std::string>& names);
 

@@ -28,6 +28,10 @@ struct SwarmParameters {
 // decision of a frame sees the previous frame's positions.
 class Swarm {
 public:
+    // The most fish a swarm file may ask for: what the steering and the drawing serve at
+    // interactive speed. A file asking for more is refused and the swimming swarm kept.
+    static constexpr int maxSwarmSize = 20000;
+
     // Normalising a zero vector gives the zero vector instead of NaNs.
     static glm::vec3 safeNormalize(glm::vec3 v);
 
