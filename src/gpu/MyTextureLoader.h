@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include <atomic>
 #include <cstddef>
 #include <istream>
@@ -20,9 +22,23 @@ public:
     static void init();
     // Re-reads the schedule; a file that cannot be read completely keeps the previous one.
     static void reload();
+    // The largest cube face taken: four times the faces we ship, and six of them at this size
+    // are 72 MB of texture.
+    static constexpr int maxFaceSize = 2048;
+    // What a sky shows when its faces cannot be used: bright enough to light the day, and
+    // dark enough to light the night as night.
+    static constexpr glm::vec3 dayColour{0.45f, 0.65f, 0.9f};
+    static constexpr glm::vec3 nightColour{0.02f, 0.03f, 0.08f};
+
     // Six face files in GL cube-face order (+X, -X, +Y, -Y, +Z, -Z); returns the texture name.
-    // A face that does not decode, or is not square, is reported and left without an image.
-    static unsigned int loadCubemap(std::vector<std::string> faces);
+    // Faces that cannot be used (not a regular file, not an image, not square, above
+    // maxFaceSize, or of different sizes) are reported in one line and the cube map shows
+    // `plainColour` instead, so it is always complete.
+    static unsigned int loadCubemap(std::vector<std::string> faces, glm::vec3 plainColour = dayColour);
+    // Uploads the six faces into the cube map bound to GL_TEXTURE_CUBE_MAP. Returns the problem
+    // with the first face that cannot be used, or an empty string when all six were uploaded;
+    // nothing is uploaded before every face has been checked.
+    static std::string uploadFaces(const std::vector<std::string>& faces);
     // The cube map the schedule shows at world time `time`. Never throws: an empty schedule or an
     // entry naming no loaded sky shows the first cube map loaded.
     static unsigned int getCubemap(float time);
