@@ -55,7 +55,7 @@ std::string MyTextureLoader::uploadFaces(const std::vector<std::string>& faces)
     for (std::size_t i = 0; i < faces.size(); ++i) {
         std::string problem;
         if (!TextFile::check(faces[i], problem))
-            return faces[i] + ": " + problem;
+            return "Cubemap tex failed to load at path: " + faces[i] + " (" + problem + ")";
         int width = 0;
         int height = 0;
         int channels = 0;

@@ -9,7 +9,7 @@ e2e_start
 grep -q '^ERROR::ASSIMP:: ' "$E2E_DIR/out.txt" || fail "no ERROR::ASSIMP:: line for the corrupt fish"
 [ "$(e2e_count_lines "Texture failed to load at path: crate_diffuse.png")" -eq 1 ] \
   || fail "the missing crate texture was not reported once"
-[ "$(e2e_count_lines "Cubemap tex failed to load at path: assets/night/front.jpeg")" -eq 1 ] \
+[ "$(grep -c -x -F "Cubemap tex failed to load at path: assets/night/front.jpeg (No such file or directory); the sky shows a plain colour" "$E2E_DIR/out.txt")" -eq 1 ] \
   || fail "the missing night face was not reported once"
 e2e_alive
 e2e_expect_drawn without-fish

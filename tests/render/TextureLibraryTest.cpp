@@ -135,9 +135,9 @@ TEST_F(TextureLibrary, UnusableFacesGiveOneLineAndAPlainSky)
          "Cubemap tex failed to load at path: assets/day/front.jpeg"},
         {"cut short", [&] { return truncate("back.jpeg"); }, "Cubemap tex failed to load at path: assets/day/back.jpeg"},
         {"missing face", [&] { return fs::remove(day / "bottom.jpeg"); },
-         "assets/day/bottom.jpeg: No such file or directory"},
+         "Cubemap tex failed to load at path: assets/day/bottom.jpeg (No such file or directory)"},
         {"FIFO in place of a face", [&] { return fs::remove(day / "left.jpeg") && mkfifo((day / "left.jpeg").c_str(), 0600) == 0; },
-         "assets/day/left.jpeg: is not a regular file"},
+         "Cubemap tex failed to load at path: assets/day/left.jpeg (is not a regular file)"},
     };
     const unsigned char plain[3] = {115, 166, 230}; // dayColour in bytes
     for (const Case& c : cases) {
