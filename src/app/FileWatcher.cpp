@@ -31,11 +31,21 @@ void watchFiles()
         for (WatchedFile* file : FileWatcher::files) {
             std::error_code error;
             // Editors that save through a temporary file leave the path missing for a moment:
-            // skip it this sweep and compare again in the next one. Anything but a regular file
-            // (a FIFO, a device, a directory) is skipped alike: no owner could read it, and the
-            // file that mends it has a time of its own that fires then.
-            if (!std::filesystem::is_regular_file(file->path, error))
+            // skip it this sweep and compare again in the next one.
+            const std::filesystem::file_status status = std::filesystem::status(file->path, error);
+            if (error || !std::filesystem::exists(status))
                 continue;
+            // Anything but a regular file (a FIFO, a device, a directory) is skipped too: no
+            // owner could read it. Said once, so that the edit does not just seem lost; the file
+            // that mends it has a time of its own, which fires then.
+            if (!std::filesystem::is_regular_file(status)) {
+                if (!file->irregular)
+                    std::cout << file->path.string() << ": is not a regular file; not read until one is saved there"
+                              << std::endl;
+                file->irregular = true;
+                continue;
+            }
+            file->irregular = false;
             auto time = std::filesystem::last_write_time(file->path, error);
             if (error)
                 continue;
