@@ -15,29 +15,12 @@ frames_coming() {
   e2e_screenshot "$E2E_DIR/b.png"
   awk -v d="$(e2e_differing "$E2E_DIR/a.png" "$E2E_DIR/b.png")" 'BEGIN { exit !(d > 0.001) }'
 }
-more_lines_than() {
-  [ "$(e2e_out_lines)" -gt "$1" ]
-}
-# The path position is what Left Ctrl's first key event prints, before free look takes over.
-path_pose() {
-  local before
-  before=$(e2e_out_lines)
-  xdotool keydown Control_L
-  sleep 0.3
-  xdotool keyup Control_L
-  e2e_until 10 more_lines_than "$before" || return 1
-  tail -n +$((before + 1)) "$E2E_DIR/out.txt" | head -n 1
-  sleep 1
-}
-path_pose_is() {
-  [ "$(path_pose)" = "$1" ]
-}
 # A still camera looking down into the pool, at height $1.
 still_camera() {
   e2e_save assets/camera.txt "1\n1 1\n-4 $1 -19\n78 -16\n"
 }
 still_camera 20
-e2e_until 20 path_pose_is "-4 20 -19" || fail "the still camera was not taken"
+e2e_until 20 e2e_path_pose_is "-4 20 -19" || fail "the still camera was not taken"
 
 swarm_of() {
   sed -E "s|^[0-9.e+-]+ // swarm_size|$1 // swarm_size|" "$E2E_DIR/pristine/swarm.txt"
@@ -81,7 +64,7 @@ for row in "${rows[@]}"; do
     assets/camera.txt)
       height=$((height == 20 ? 21 : 20))
       still_camera "$height"
-      e2e_until 20 path_pose_is "-4 $height -19" || fail "$name: the mended camera path was not taken"
+      e2e_until 20 e2e_path_pose_is "-4 $height -19" || fail "$name: the mended camera path was not taken"
       ;;
     assets/swarm.txt)
       echoes=$(e2e_count_lines "Reload World")

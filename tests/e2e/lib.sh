@@ -110,6 +110,28 @@ e2e_until() {
   done
 }
 
+# The path camera's position: what Left Ctrl's first key event prints, before free look takes over.
+e2e_path_pose() {
+  local before
+  before=$(e2e_out_lines)
+  xdotool keydown Control_L
+  sleep 0.3
+  xdotool keyup Control_L
+  e2e_until 10 e2e_more_lines_than "$before" || return 1
+  tail -n +$((before + 1)) "$E2E_DIR/out.txt" | head -n 1
+  # The path takes over again only in the frame after the release; a press before that frame
+  # would print the free-look position.
+  sleep 1
+}
+
+e2e_path_pose_is() {
+  [ "$(e2e_path_pose)" = "$1" ]
+}
+
+e2e_more_lines_than() {
+  [ "$(e2e_out_lines)" -gt "$1" ]
+}
+
 e2e_count_lines() {
   grep -cxF -- "$1" "$E2E_DIR/out.txt" 2>/dev/null || true
 }
