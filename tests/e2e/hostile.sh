@@ -44,7 +44,7 @@ rows=(
   "the largest int as fish count|assets/swarm.txt|swarm_of 2147483647 >assets/swarm.txt|assets/swarm.txt: entry 12 (swarm_size) is 2147483647, above the limit of 20000; keeping the previous swarm"
   "a curve of 60000 points|assets/camera.txt|curve 60000 >assets/camera.txt|assets/camera.txt: curve 1: the point count is 60000, above the limit of 256; keeping the previous path"
   "a drop of strength 3e38|assets/drops.txt|printf '1 10\n0.5 0.5 0.5 0.04 3e38\n' >assets/drops.txt|assets/drops.txt: drop 1: the strength (entry 7) is 3e+38, above the limit of 0.25; keeping the previous schedule"
-  "2000 drops a cycle|assets/drops.txt|drops 2000 >assets/drops.txt|assets/drops.txt: the drop count (entry 1) is 2000, above the limit of 256; keeping the previous schedule"
+  "2000 drops a cycle|assets/drops.txt|drops 2000 >assets/drops.txt|assets/drops.txt: the drop count (entry 1) is 2000, above the limit of 64; keeping the previous schedule"
   "a sky entry of 1e30 s|assets/background.txt|printf '1\n1e30 night\n' >assets/background.txt|assets/background.txt: entry 1: the duration is 1e+30, above the limit of 3600; keeping the previous schedule"
 )
 

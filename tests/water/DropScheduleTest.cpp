@@ -181,7 +181,7 @@ TEST(DropSchedule, BadFilesKeepThePreviousSchedule)
         {"period beyond an hour", "1 1e30\n0 0.5 0.5 0.04 0.01\n",
          ": the period (entry 2) is 1e+30, above the limit of 3600" + kept},
         {"too many drops", "2000 10\n0 0.5 0.5 0.04 0.01\n",
-         ": the drop count (entry 1) is 2000, above the limit of 256" + kept},
+         ": the drop count (entry 1) is 2000, above the limit of 64" + kept},
         {"radius beyond the grid", "2 10\n0 0.5 0.5 0.04 0.01\n1 0.5 0.5 7 0.01\n",
          ": drop 2: the radius (entry 11) is 7, above the limit of 1" + kept},
         {"negative radius", "1 10\n0 0.5 0.5 -0.04 0.01\n", ": drop 1: the radius (entry 6) is -0.04, below the limit of 0" + kept},
