@@ -36,8 +36,10 @@ public:
     // `plainColour` instead, so it is always complete.
     static unsigned int loadCubemap(std::vector<std::string> faces, glm::vec3 plainColour = dayColour);
     // Uploads the six faces into the cube map bound to GL_TEXTURE_CUBE_MAP. Returns the problem
-    // with the first face that cannot be used, or an empty string when all six were uploaded;
-    // nothing is uploaded before every face has been checked.
+    // with the first face that cannot be used, or an empty string when all six were uploaded.
+    // Nothing is uploaded before every face's file and header have been checked, but a face
+    // that fails only while decoding leaves the faces before it uploaded: a caller that must
+    // keep an image uploads into a fresh texture.
     static std::string uploadFaces(const std::vector<std::string>& faces);
     // The cube map the schedule shows at world time `time`. Never throws: an empty schedule or an
     // entry naming no loaded sky shows the first cube map loaded.

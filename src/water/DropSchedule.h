@@ -12,10 +12,10 @@ class DropSchedule {
 public:
     // What a schedule may hold. Every drop is a pass over the whole grid in the step it falls
     // (1.5 to 3 ms on a software renderer), so even all of them falling together cost one frame
-    // no more than about 0.2 s; a radius of 1 already covers the grid from its centre; a bump a quarter of the surface's
-    // width high is far beyond any wave that looks like water (ours are 0.004 to 0.015), and
-    // keeps the heights far from float overflow. A period beyond an hour would blur the float
-    // cycle clock.
+    // no more than about 0.2 s. A radius of 1 already covers the grid from its centre. A bump a
+    // quarter of the surface's width high is far beyond any wave that looks like water (ours
+    // are 0.004 to 0.015) and keeps the heights far from float overflow. A period beyond an
+    // hour would blur the float cycle clock.
     static constexpr int maxDrops = 64;
     static constexpr float maxPeriod = 3600.0f;
     static constexpr float maxRadius = 1.0f;
@@ -28,8 +28,9 @@ public:
 
     // Reads "count period" then count times "time x y radius strength". A file that cannot be
     // read, ends early, holds a token that is not a number, gives a period <= 0 or a number
-    // beyond the limits above keeps the previous drops and period and prints one line saying so. The clock and the position in
-    // the list are never touched. Returns true when the file was taken.
+    // beyond the limits above keeps the previous drops and period and prints one line saying
+    // so. The clock and the position in the list are never touched. Returns true when the file
+    // was taken.
     bool load(const std::string& path);
 
     // Advances the clock by one step and calls fire(drop) for every drop that falls due, in
