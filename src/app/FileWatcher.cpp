@@ -69,6 +69,8 @@ void FileWatcher::add(std::string path, std::function<void()> callback)
     }
     std::error_code error;
     file->lastWriteTime = std::filesystem::last_write_time(file->path, error);
+    // Its owner reads it at start-up and says so itself.
+    file->irregular = !std::filesystem::is_regular_file(file->path, error);
     std::lock_guard<std::mutex> lock(addShaderMutex);
     files.push_back(file);
 }
