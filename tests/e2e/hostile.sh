@@ -35,16 +35,24 @@ curve() {
   awk -v n="$1" 'BEGIN { print 1; print n, 10; for (i = 0; i < n; ++i) print i % 7 - 3, 20, -19, 78, -16 }'
 }
 
+# The limits as the program states them, so that raising one keeps the table true.
+limit() {
+  sed -n -E "s/.*constexpr int $1 = ([0-9]+);.*/\1/p" "$E2E_ROOT/$2"
+}
+max_fish=$(limit maxSwarmSize src/world/Swarm.h)
+max_drops=$(limit maxDrops src/water/DropSchedule.h)
+[ -n "$max_fish" ] && [ -n "$max_drops" ] || fail "the limits could not be read from the sources"
+
 # name | file | the edit, a shell command run in the scratch folder | the line it must print
 rows=(
   "FIFO in place of a script|assets/drops.txt|rm assets/drops.txt && mkfifo assets/drops.txt|assets/drops.txt: is not a regular file; not read until one is saved there"
   "directory in place of a script|assets/swarm.txt|rm assets/swarm.txt && mkdir assets/swarm.txt|assets/swarm.txt: is not a regular file; not read until one is saved there"
   "script of 5 MB|assets/camera.txt|big_file >assets/camera.txt|assets/camera.txt: is larger than 4 MB; keeping the previous path"
-  "more fish than can swim|assets/swarm.txt|swarm_of 2000000000 >assets/swarm.txt|assets/swarm.txt: entry 12 (swarm_size) is 2000000000, above the limit of 20000; keeping the previous swarm"
-  "the largest int as fish count|assets/swarm.txt|swarm_of 2147483647 >assets/swarm.txt|assets/swarm.txt: entry 12 (swarm_size) is 2147483647, above the limit of 20000; keeping the previous swarm"
+  "more fish than can swim|assets/swarm.txt|swarm_of 2000000000 >assets/swarm.txt|assets/swarm.txt: entry 12 (swarm_size) is 2000000000, above the limit of $max_fish; keeping the previous swarm"
+  "the largest int as fish count|assets/swarm.txt|swarm_of 2147483647 >assets/swarm.txt|assets/swarm.txt: entry 12 (swarm_size) is 2147483647, above the limit of $max_fish; keeping the previous swarm"
   "a curve of 60000 points|assets/camera.txt|curve 60000 >assets/camera.txt|assets/camera.txt: curve 1: the point count is 60000, above the limit of 256; keeping the previous path"
   "a drop of strength 3e38|assets/drops.txt|printf '1 10\n0.5 0.5 0.5 0.04 3e38\n' >assets/drops.txt|assets/drops.txt: drop 1: the strength (entry 7) is 3e+38, above the limit of 0.25; keeping the previous schedule"
-  "2000 drops a cycle|assets/drops.txt|drops 2000 >assets/drops.txt|assets/drops.txt: the drop count (entry 1) is 2000, above the limit of 64; keeping the previous schedule"
+  "more drops a cycle than can fall|assets/drops.txt|drops $((max_drops + 1)) >assets/drops.txt|assets/drops.txt: the drop count (entry 1) is $((max_drops + 1)), above the limit of $max_drops; keeping the previous schedule"
   "a sky entry of 1e30 s|assets/background.txt|printf '1\n1e30 night\n' >assets/background.txt|assets/background.txt: entry 1: the duration is 1e+30, above the limit of 3600; keeping the previous schedule"
 )
 

@@ -180,9 +180,10 @@ TEST_F(WorldReload, RefusedFilesKeepTheParametersAndTheSwimmingSwarm)
          "entry 7 (position_influence) is not a number"},
         {"short file", elevenEntries(), "ends before entry 12 (swarm_size)"},
         {"more fish than served", withSwarmSize("2000000000"),
-         "entry 12 (swarm_size) is 2000000000, above the limit of 20000"},
+         "entry 12 (swarm_size) is 2000000000, above the limit of " + std::to_string(Swarm::maxSwarmSize)},
         // Read as a float this would round to 2^31 and be called out of int's range.
-        {"largest int", withSwarmSize("2147483647"), "entry 12 (swarm_size) is 2147483647, above the limit of 20000"},
+        {"largest int", withSwarmSize("2147483647"),
+         "entry 12 (swarm_size) is 2147483647, above the limit of " + std::to_string(Swarm::maxSwarmSize)},
         {"beyond int", withSwarmSize("-1e30"), "entry 12 (swarm_size) is -1e+30, below the limit of -2147483648"},
     };
     for (const Case& c : cases) {
@@ -236,7 +237,8 @@ TEST_F(WorldReload, AFileRefusedAtStartUpStillPlacesTheScene)
 {
     World::parameters.swarm_size = 4;
     const std::string out = reloadWith(withSwarmSize("1e9"));
-    EXPECT_EQ(0u, out.find("assets/swarm.txt: entry 12 (swarm_size) is 1000000000, above the limit of 20000; "
+    EXPECT_EQ(0u, out.find("assets/swarm.txt: entry 12 (swarm_size) is 1000000000, above the limit of " +
+                           std::to_string(Swarm::maxSwarmSize) + "; "
                            "keeping the previous swarm\n----------------\nReload World\n"))
         << out;
     EXPECT_EQ(4u, World::swarm.size());
