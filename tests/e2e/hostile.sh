@@ -60,10 +60,13 @@ height=20
 for row in "${rows[@]}"; do
   IFS='|' read -r name file edit message <<<"$row"
   before=$(e2e_count_lines "$message")
+  placed=$(e2e_count_lines "Reload World")
   (cd "$E2E_DIR" && eval "$edit") || fail "$name: the edit itself failed"
   e2e_touch "$file"
   e2e_wait_for_line "$message" 30 $((before + 1)) || fail "$name: no line \"$message\""
   e2e_alive
+  # A refused swarm file keeps the fish swimming: no echo, no placement anew.
+  [ "$(e2e_count_lines "Reload World")" -eq "$placed" ] || fail "$name: the swarm was placed anew"
   e2e_until 20 frames_coming || fail "$name: the frames stopped"
 
   # Mend: a regular file again. What it gives must take effect, so the reload is seen.
