@@ -110,7 +110,19 @@ e2e_until() {
   done
 }
 
-# The path camera's position: what Left Ctrl's first key event prints, before free look takes over.
+e2e_count_lines() {
+  grep -cxF -- "$1" "$E2E_DIR/out.txt" 2>/dev/null || true
+}
+
+e2e_out_lines() {
+  wc -l <"$E2E_DIR/out.txt"
+}
+
+e2e_more_lines_than() {
+  [ "$(e2e_out_lines)" -gt "$1" ]
+}
+
+# The path position is what Left Ctrl's first key event prints, before free look takes over.
 e2e_path_pose() {
   local before
   before=$(e2e_out_lines)
@@ -124,20 +136,10 @@ e2e_path_pose() {
   sleep 1
 }
 
+# True when the camera stands at the path position $1 ("x y z"): for e2e_until after a save of
+# a one-point camera path.
 e2e_path_pose_is() {
   [ "$(e2e_path_pose)" = "$1" ]
-}
-
-e2e_more_lines_than() {
-  [ "$(e2e_out_lines)" -gt "$1" ]
-}
-
-e2e_count_lines() {
-  grep -cxF -- "$1" "$E2E_DIR/out.txt" 2>/dev/null || true
-}
-
-e2e_out_lines() {
-  wc -l <"$E2E_DIR/out.txt"
 }
 
 e2e_alive() {

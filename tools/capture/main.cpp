@@ -141,6 +141,7 @@ int renderFrames(const CaptureOptions& options)
         const auto begin = std::chrono::steady_clock::now();
         World::update(options.frameTime);
         glfwPollEvents();
+        Window::wireframe = options.wireframeFrames.count(frame) != 0;
         Renderer::render();
         glFinish();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
