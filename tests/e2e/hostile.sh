@@ -1,6 +1,7 @@
-# Hostile edits while the program runs, one start for the whole table: for each, the program
-# names the file and what it kept in one line, frames keep coming, and putting the file back
-# brings back what it gave.
+# Hostile edits while the program runs, one start for the whole table: scripts replaced by a
+# FIFO, a directory or 5 MB, numbers beyond what the program serves, shader includes of a
+# directory, outside the shaders or of 5 MB. For each, the program names the file and what it
+# kept in one line, frames keep coming, and putting the file back brings back what it gave.
 source "$(dirname "$0")/lib.sh"
 e2e_display
 e2e_assets
@@ -53,6 +54,9 @@ rows=(
   "a curve of 60000 points|assets/camera.txt|curve 60000 >assets/camera.txt|assets/camera.txt: curve 1: the point count is 60000, above the limit of 256; keeping the previous path"
   "a drop of strength 3e38|assets/drops.txt|printf '1 10\n0.5 0.5 0.5 0.04 3e38\n' >assets/drops.txt|assets/drops.txt: drop 1: the strength (entry 7) is 3e+38, above the limit of 0.25; keeping the previous schedule"
   "more drops a cycle than can fall|assets/drops.txt|drops $((max_drops + 1)) >assets/drops.txt|assets/drops.txt: the drop count (entry 1) is $((max_drops + 1)), above the limit of $max_drops; keeping the previous schedule"
+  "an include of a directory|assets/shaders/main.frag|sed -i '2i #include \"common\"' assets/shaders/main.frag|ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: assets/shaders/main.frag:2: #include \"common\": assets/shaders/common cannot be read (is a directory)"
+  "an include leading outside the shaders|assets/shaders/main.frag|sed -i '2i #include \"../camera.txt\"' assets/shaders/main.frag|ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: assets/shaders/main.frag:2: #include \"../camera.txt\": leads outside assets/shaders/"
+  "an include of 5 MB|assets/shaders/main.frag|big_file >assets/shaders/huge.glsl && sed -i '2i #include \"huge.glsl\"' assets/shaders/main.frag|ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: assets/shaders/main.frag:2: #include \"huge.glsl\": assets/shaders/huge.glsl cannot be read (is larger than 4 MB)"
   "a sky entry of 1e30 s|assets/background.txt|printf '1\n1e30 night\n' >assets/background.txt|assets/background.txt: entry 1: the duration is 1e+30, above the limit of 3600; keeping the previous schedule"
 )
 
@@ -84,6 +88,17 @@ for row in "${rows[@]}"; do
       e2e_wait_for_line "Reload World" 20 $((echoes + 1)) || fail "$name: the mended swarm file was not read"
       [ "$(grep '^swarm_size ' "$E2E_DIR/out.txt" | tail -n 1)" = "swarm_size 50" ] \
         || fail "$name: the mended swarm does not hold 50 fish"
+      ;;
+    assets/shaders/main.frag)
+      reloads=$(e2e_count_lines "reload skinning/main shaders")
+      unread=$(grep -c '^ERROR::SHADER::' "$E2E_DIR/out.txt" || true)
+      cp "$E2E_DIR/pristine/${file#assets/}" "$E2E_DIR/$file"
+      e2e_touch "$file"
+      e2e_wait_for_line "reload skinning/main shaders" 20 $((reloads + 1)) \
+        || fail "$name: the mended main.frag was not rebuilt"
+      sleep 0.5
+      [ "$(grep -c '^ERROR::SHADER::' "$E2E_DIR/out.txt" || true)" -eq "$unread" ] \
+        || fail "$name: the mended main.frag still does not build"
       ;;
     assets/drops.txt)
       reloads=$(e2e_count_lines "reload drops")
