@@ -13,6 +13,7 @@ GBUFFER="Reload GBuffer Shader"
 MAIN="reload skinning/main shaders"
 SHADOW="Reload ShadowMap Shader"
 DROPS="reload drops"
+CAUSTICS="reload caustics computing shader"
 WORLD="Reload World"
 SILENT=-
 
@@ -51,15 +52,18 @@ rows=(
   "assets/shaders/env.frag $GBUFFER"
   "assets/shaders/sky/skybox.vert $SILENT"
   "assets/shaders/sky/skybox.frag $SILENT"
+  # The caustics' compute programs came after the fixed table and follow it.
+  "assets/shaders/water/caustics-rays.comp $CAUSTICS"
+  "assets/shaders/water/caustics-splat.comp $CAUSTICS"
   # Included files: every owner of a program that includes one reports its rebuild once, even
   # where two of its programs include it (main and skinning; the geometry and light-view pass).
-  "assets/shaders/common/constants.glsl $MAIN,$WATER"
-  "assets/shaders/common/lights.glsl $MAIN,$WATER"
+  "assets/shaders/common/constants.glsl $MAIN,$WATER,$CAUSTICS"
+  "assets/shaders/common/lights.glsl $MAIN,$CAUSTICS"
   "assets/shaders/common/lit_vertex.glsl $MAIN,$GBUFFER"
   "assets/shaders/common/model_vertex.glsl $MAIN,$GBUFFER,$SHADOW"
   "assets/shaders/common/pool.glsl $MAIN,$WATER"
   "assets/shaders/common/scene_lighting.glsl $MAIN"
-  "assets/shaders/common/water_state.glsl $GBUFFER,$WATER"
+  "assets/shaders/common/water_state.glsl $GBUFFER,$COMPUTE,$CAUSTICS"
 )
 
 # Lines a reload adds to the output: the swarm reload echoes its whole block.
