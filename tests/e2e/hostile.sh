@@ -29,6 +29,10 @@ swarm_of() {
 drops() {
   awk -v n="$1" 'BEGIN { print n, 10; for (i = 0; i < n; ++i) print i * 10 / n, 0.5, 0.5, 0.03, 0.01 }'
 }
+# $1 drops that all fall in the same step.
+drops_at_once() {
+  awk -v n="$1" 'BEGIN { print n, 10; for (i = 0; i < n; ++i) print 0.5, (i % 16) / 16, int(i / 16) / 16, 0.03, 0.01 }'
+}
 big_file() {
   head -c 5000000 /dev/zero | tr '\0' ' '
 }
@@ -54,6 +58,7 @@ rows=(
   "a curve of 60000 points|assets/camera.txt|curve 60000 >assets/camera.txt|assets/camera.txt: curve 1: the point count is 60000, above the limit of 256; keeping the previous path"
   "a drop of strength 3e38|assets/drops.txt|printf '1 10\n0.5 0.5 0.5 0.04 3e38\n' >assets/drops.txt|assets/drops.txt: drop 1: the strength (entry 7) is 3e+38, above the limit of 0.25; keeping the previous schedule"
   "more drops a cycle than can fall|assets/drops.txt|drops $((max_drops + 1)) >assets/drops.txt|assets/drops.txt: the drop count (entry 1) is $((max_drops + 1)), above the limit of $max_drops; keeping the previous schedule"
+  "the most drops allowed, all in one step|assets/drops.txt|drops_at_once $max_drops >assets/drops.txt|reload drops"
   "an include of a directory|assets/shaders/main.frag|sed -i '2i #include \"common\"' assets/shaders/main.frag|ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: assets/shaders/main.frag:2: #include \"common\": assets/shaders/common cannot be read (is a directory)"
   "an include leading outside the shaders|assets/shaders/main.frag|sed -i '2i #include \"../camera.txt\"' assets/shaders/main.frag|ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: assets/shaders/main.frag:2: #include \"../camera.txt\": leads outside assets/shaders/"
   "an include of 5 MB|assets/shaders/main.frag|big_file >assets/shaders/huge.glsl && sed -i '2i #include \"huge.glsl\"' assets/shaders/main.frag|ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: assets/shaders/main.frag:2: #include \"huge.glsl\": assets/shaders/huge.glsl cannot be read (is larger than 4 MB)"
