@@ -11,12 +11,12 @@
 class DropSchedule {
 public:
     // What a schedule may hold. The drops of a step are stamped in one pass, at about 30 us a
-    // drop on a software renderer, so even all of them falling together add under 10 ms to
+    // drop on a software renderer, so even all of them falling together add about 30 ms to
     // that step. A radius of 1 already covers the grid from its centre. A bump a
     // quarter of the surface's width high is far beyond any wave that looks like water (ours
     // are 0.004 to 0.015) and keeps the heights far from float overflow. A period beyond an
     // hour would blur the float cycle clock.
-    static constexpr int maxDrops = 256;
+    static constexpr int maxDrops = 1024;
     static constexpr float maxPeriod = 3600.0f;
     static constexpr float maxRadius = 1.0f;
     static constexpr float maxStrength = 0.25f;
