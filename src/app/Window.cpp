@@ -1,4 +1,5 @@
 #include "app/Window.h"
+#include "app/ReportedFailure.h"
 
 #include "camera/Camera.h"
 #include "gpu/Shader.h"
@@ -111,7 +112,7 @@ void Window::init()
 
     if (!glfwInit()) {
         std::cerr << "Error occured when initializing glfw" << std::endl;
-        throw std::runtime_error("Error occured when initializing glfw");
+        throw ReportedFailure("Error occured when initializing glfw");
     }
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
@@ -120,7 +121,7 @@ void Window::init()
     if (!window) {
         std::cout << "Failed to create GLFW window" << std::endl;
         glfwTerminate();
-        throw std::runtime_error("Failed to create GLFW window");
+        throw ReportedFailure("Failed to create GLFW window");
     }
 
     glfwMakeContextCurrent(window);
