@@ -1,5 +1,6 @@
 #include "app/Window.h"
 
+#include "app/Panel.h"
 #include "camera/Camera.h"
 #include "gpu/Shader.h"
 #include "render/Renderer.h"
@@ -56,7 +57,7 @@ bool f1WasDown = false;
 
 void mouseButtonCallback(GLFWwindow* window, int, int, int)
 {
-    if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS) {
+    if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS && !Panel::holdsMouse()) {
         glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
         if (glfwRawMouseMotionSupported())
             glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
@@ -143,7 +144,7 @@ void Window::processInput()
     }
     const float elapsed = now - lastFrame;
     lastFrame = now;
-    applyKeys(elapsed, [](int key) { return glfwGetKey(window, key) == GLFW_PRESS; });
+    applyKeys(elapsed, [](int key) { return glfwGetKey(window, key) == GLFW_PRESS && !Panel::holdsKey(key); });
 }
 
 void Window::applyKeys(float elapsed, const std::function<bool(int)>& isDown)
@@ -171,10 +172,15 @@ void Window::applyKeys(float elapsed, const std::function<bool(int)>& isDown)
 
 void Window::setMatrices(Shader* shader)
 {
-    shader->setMat4("projection", glm::perspective(glm::radians(45.0f), aspect, 0.1f, 100.0f));
+    shader->setMat4("projection", getProjection());
     shader->setMat4("view", camera->getViewMatrix());
     glm::vec3 position = camera->getPosition();
     shader->setVec3("viewPos", position);
+}
+
+glm::mat4 Window::getProjection()
+{
+    return glm::perspective(glm::radians(45.0f), aspect, 0.1f, 100.0f);
 }
 
 void Window::setScreenSize(Shader* shader)

@@ -43,6 +43,7 @@ public:
     std::atomic<bool> reloadDrops{false};
     StepAccumulator steps;   // timeStep 1/60 s and the accumulator
     DropSchedule schedule;   // drops, nextDrop, dropTime, period
+    bool paused = false;     // no step runs (the drop cycle waits too); reloads still apply
 
     // Needs a current GL context and the watched files to exist (see the registrations).
     Water(unsigned int width, unsigned int height);
@@ -54,6 +55,11 @@ public:
     // Pending reloads, then as many fixed steps as the frame time allows, then normals once.
     void update(float dt);
     void addDrop(glm::vec2 center, float radius, float strength);
+    // One fixed step as update runs it, due drops included, then the normals: paused water
+    // moves on by exactly one step.
+    void stepOnce();
+    // Both state textures back to still, flat water.
+    void flatten();
     void stepSimulation();
     void updateNormals();
     void swapTexture();
@@ -69,6 +75,8 @@ private:
     void buildSurfaceMesh();
     void buildPoolBox();
     void buildCausticsTarget();
+    // The drops that fall due in one step, then the wave update.
+    void advanceStep();
     // Binds the pair to image units 0 (read) and 1 (write), dispatches one group per texel,
     // waits for the image writes and swaps.
     void runPass();

@@ -12,10 +12,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 float World::worldTime = 0.0f;
 std::atomic<bool> World::reload_world{false};
@@ -145,6 +148,34 @@ bool World::readParameters(const std::string& path, SwarmParameters& parameters)
             parameters.*entry.real = value;
         else
             parameters.swarm_size = static_cast<int>(value);
+    }
+    return true;
+}
+
+bool World::writeParameters(const std::string& path, const SwarmParameters& parameters)
+{
+    std::ostringstream text;
+    for (const ParameterEntry& entry : parameterEntries) {
+        // The shortest text that reads back as the same float.
+        char number[32];
+        const float value = entry.real ? parameters.*entry.real : static_cast<float>(parameters.swarm_size);
+        const auto written = std::to_chars(number, number + sizeof number, value);
+        text << std::string_view(number, static_cast<std::size_t>(written.ptr - number)) << " // " << entry.name << "\n";
+    }
+    const std::string temporary = path + ".saving";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!(out << text.str()) || !out.flush()) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return false;
     }
     return true;
 }
