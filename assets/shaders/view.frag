@@ -3,7 +3,7 @@
 // how (the numbers of BufferView.cpp):
 //   0 colour as stored            1 world position, the pool's +-15 units across the range
 //   2 normal, black where empty   3 environment: position where a receiver was drawn, else black
-//   4 one channel as grey         5 caustics: intensity / 2 where light landed (flat water = grey)
+//   4 occlusion as grey (to the 4th power)        5 caustics: intensity / 2 where light landed (flat water = grey)
 //   6 the point light's depth cube unfolded as a cross, nearer = brighter
 in vec2 TexCoords;
 
@@ -70,7 +70,7 @@ void main()
     else if (mode == 3)
         colour = t.w < 1.0 ? positionColour(t.xyz) : vec3(0.0);
     else if (mode == 4)
-        colour = vec3(t.r);
+        colour = vec3(pow(t.r, 4.0)); // occlusion is slight: the power makes it read
     else if (mode == 5)
         colour = vec3(t.g > 0.5 ? t.r * 0.5 : 0.0);
     else

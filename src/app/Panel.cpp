@@ -114,7 +114,7 @@ void frameSection()
     char overlay[48];
     std::snprintf(overlay, sizeof overlay, "last %d frames, top %.0f ms", framesSeen, top);
     ImGui::PlotLines("##frame times", ordered.data(), static_cast<int>(ordered.size()), 0, overlay, 0.0f,
-                     std::max(top, 1.0f), ImVec2(-1.0f, 50.0f));
+                     std::max(top, 1.0f) * 1.1f, ImVec2(ImGui::GetContentRegionAvail().x, 50.0f));
     if (!ImGui::BeginTable("passes", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp))
         return;
     ImGui::TableSetupColumn("pass");
