@@ -165,7 +165,10 @@ bool World::writeParameters(const std::string& path, const SwarmParameters& para
     const std::string temporary = path + ".saving";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
         if (!(out << text.str()) || !out.flush()) {
+            out.close();
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
             return false;
