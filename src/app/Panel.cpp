@@ -48,21 +48,10 @@ SwarmParameters edited;   // the swarm fields; saved to the file, which stays th
 float dropRadius = 0.03f; // texture units, as in the drop script
 float dropStrength = 0.01f;
 
-// Function keys act on the press: the loop polls them, and a held key would repeat every frame.
-struct KeyEdge {
-    int key;
-    bool wasDown = false;
-    bool pressed()
-    {
-        const bool down = glfwGetKey(Window::window, key) == GLFW_PRESS;
-        const bool press = down && !wasDown;
-        wasDown = down;
-        return press;
-    }
-};
-KeyEdge f2{GLFW_KEY_F2};
-KeyEdge f3{GLFW_KEY_F3};
-KeyEdge f12{GLFW_KEY_F12};
+// Presses of the panel's keys since the last update.
+int f2Presses = 0;
+int f3Presses = 0;
+bool f12Pressed = false;
 
 bool ctrlDown()
 {
@@ -77,6 +66,8 @@ void setUpImGui()
     ImGui::CreateContext();
     // No imgui.ini in the working directory: the panel starts the same way every time.
     ImGui::GetIO().IniFilename = nullptr;
+    // A drag on the panel's background would carry the panel off; only its title moves it.
+    ImGui::GetIO().ConfigWindowsMoveFromTitleBarOnly = true;
     ImGui::StyleColorsDark();
     ImGui::GetStyle().Alpha = 0.92f;
     // The back end calls the window's own callbacks first, so the camera and the pose lines
@@ -306,9 +297,10 @@ void buildPanel()
     ImGui::SetNextWindowSize(ImVec2(330.0f, std::max(200.0f, ImGui::GetIO().DisplaySize.y - 20.0f)),
                              ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Corvanel (F2)")) {
-        frameSection();
+        // The view and the passes first: their places never move, whatever the frame's table holds.
         viewSection();
         passesSection();
+        frameSection();
         waterSection();
         swarmSection();
         cameraSection();
@@ -364,12 +356,13 @@ void Panel::setFixedInput(bool fixed)
 
 void Panel::update(float frameTime)
 {
-    if (f2.pressed())
+    if (f2Presses % 2)
         setOpen(!open);
-    if (f3.pressed())
-        view = static_cast<BufferView::View>((view + 1) % BufferView::viewCount);
-    if (f12.pressed())
-        screenshotWanted = true;
+    view = static_cast<BufferView::View>((view + f3Presses) % BufferView::viewCount);
+    screenshotWanted = screenshotWanted || f12Pressed;
+    f2Presses = 0;
+    f3Presses = 0;
+    f12Pressed = false;
     if (!open)
         return;
 
@@ -420,6 +413,18 @@ void Panel::free()
         imguiReady = false;
     }
     open = false;
+}
+
+void Panel::keyEvent(int key, int action)
+{
+    if (action != GLFW_PRESS)
+        return;
+    if (key == GLFW_KEY_F2)
+        ++f2Presses;
+    else if (key == GLFW_KEY_F3)
+        ++f3Presses;
+    else if (key == GLFW_KEY_F12)
+        f12Pressed = true;
 }
 
 bool Panel::holdsMouse()

@@ -32,4 +32,7 @@ public:
     static bool holdsMouse();
     // While a field of the panel takes typing, the keys are the field's, not the camera's.
     static bool holdsKey(int key);
+    // Every key event of the window. The panel's keys act on the press event, not on polling,
+    // so a tap shorter than a slow frame is not lost.
+    static void keyEvent(int key, int action);
 };

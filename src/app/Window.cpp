@@ -82,8 +82,9 @@ void mouseMoveCallback(GLFWwindow*, double x, double y)
 }
 
 // While Left Ctrl is held, every key event prints the pose in the order the path file wants it.
-void keyCallback(GLFWwindow* window, int, int, int, int)
+void keyCallback(GLFWwindow* window, int key, int, int action, int)
 {
+    Panel::keyEvent(key, action);
     if (glfwGetKey(window, GLFW_KEY_LEFT_CONTROL) != GLFW_PRESS)
         return;
     const glm::vec3 position = camera->getPosition();
