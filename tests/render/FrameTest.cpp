@@ -1,8 +1,10 @@
 #include "app/FileWatcher.h"
 #include "app/Window.h"
+#include "camera/Camera.h"
 #include "gpu/Shader.h"
 #include "render/CubeMap.h"
 #include "render/GBuffer.h"
+#include "render/PassSwitches.h"
 #include "render/Renderer.h"
 #include "render/SkyBoxGBuffer.h"
 #include "render/SSAO.h"
@@ -68,6 +70,14 @@ int textureWidth(unsigned int texture)
     int width = 0;
     glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_WIDTH, &width);
     return width;
+}
+
+std::vector<unsigned char> frameImage()
+{
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(Window::width) * Window::height * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, Window::width, Window::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
 void waitFor(const std::function<bool()>& condition)
@@ -187,4 +197,51 @@ TEST_F(Frame, ASaveRebuildsItsProgramOnceAtTheNextFrame)
     EXPECT_NE(Renderer::mainShader->ID, mainProgram);
     EXPECT_NE(Renderer::ssao->shader->ID, ssaoProgram);
     EXPECT_FALSE(Renderer::ssao->shaderChanged);
+}
+
+TEST_F(Frame, EachPassSwitchChangesTheImageAndSwitchingBackRestoresIt)
+{
+    // Under the water near the swarm: occlusion, both shadows and caustics all show.
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    camera->position = glm::vec3(0, 4, -12);
+    camera->yaw = 90;
+    camera->pitch = -25;
+    camera->updateAngle();
+    // No time passes, so every frame of the same switches is the same image.
+    World::update(0.0f);
+    Renderer::render();
+    const std::vector<unsigned char> all = frameImage();
+    const auto brightness = [](const std::vector<unsigned char>& image) {
+        double sum = 0;
+        for (unsigned char value : image)
+            sum += value;
+        return sum;
+    };
+    struct Switch {
+        const char* name;
+        bool* on;
+        bool onlyTakesLight; // off, it can only brighten the picture
+    };
+    const Switch switches[] = {
+        {"ssao", &PassSwitches::ssao, true},
+        {"point shadow", &PassSwitches::pointShadow, true},
+        {"directional shadow", &PassSwitches::directionalShadow, true},
+        {"caustics", &PassSwitches::caustics, false},
+    };
+    for (const auto& [name, on, onlyTakesLight] : switches) {
+        SCOPED_TRACE(name);
+        *on = false;
+        World::update(0.0f);
+        Renderer::render();
+        const std::vector<unsigned char> off = frameImage();
+        EXPECT_NE(off, all) << "turning the pass off changed nothing";
+        if (onlyTakesLight) {
+            EXPECT_GT(brightness(off), brightness(all));
+        }
+        *on = true;
+        Renderer::render();
+        EXPECT_EQ(frameImage(), all);
+    }
+    camera->setAuto(true);
 }
