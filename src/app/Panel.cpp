@@ -52,6 +52,9 @@ float dropStrength = 0.01f;
 int f2Presses = 0;
 int f3Presses = 0;
 bool f12Pressed = false;
+// Escape that a field took (to leave it) stays the field's until it is let go: otherwise the
+// frame after the field closes would see it still held and end the program.
+bool escapeTaken = false;
 
 bool ctrlDown()
 {
@@ -417,6 +420,8 @@ void Panel::free()
 
 void Panel::keyEvent(int key, int action)
 {
+    if (key == GLFW_KEY_ESCAPE && action == GLFW_RELEASE)
+        escapeTaken = false;
     if (action != GLFW_PRESS)
         return;
     if (key == GLFW_KEY_F2)
@@ -436,5 +441,9 @@ bool Panel::holdsKey(int key)
 {
     if (!open || key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_F1)
         return false;
+    if (key == GLFW_KEY_ESCAPE) {
+        escapeTaken = escapeTaken || ImGui::GetIO().WantCaptureKeyboard;
+        return escapeTaken;
+    }
     return ImGui::GetIO().WantCaptureKeyboard;
 }

@@ -30,7 +30,8 @@ public:
     // The open panel keeps the left button from turning the free camera while the pointer is
     // over it, and while Left Ctrl is up (then a click drops on the water instead).
     static bool holdsMouse();
-    // While a field of the panel takes typing, the keys are the field's, not the camera's.
+    // While a field of the panel takes typing, the keys are the field's, not the camera's; an
+    // Escape that leaves a field does not also end the program. Asked for keys that are down.
     static bool holdsKey(int key);
     // Every key event of the window. The panel's keys act on the press event, not on polling,
     // so a tap shorter than a slow frame is not lost.
