@@ -55,6 +55,9 @@ bool f12Pressed = false;
 // Escape that a field took (to leave it) stays the field's until it is let go: otherwise the
 // frame after the field closes would see it still held and end the program.
 bool escapeTaken = false;
+// Whether a field or a button of the panel was active when its widgets were last built: fresher
+// than Dear ImGui's own flag, which is set before the widgets and so lags a frame behind a click.
+bool itemActive = false;
 
 bool ctrlDown()
 {
@@ -335,6 +338,7 @@ void Panel::setOpen(bool on)
         setUpImGui();
         edited = World::parameters;
     } else {
+        itemActive = false;
         // Samples left pending would be read only when the panel opens again.
         PassTimer::takeFrame();
     }
@@ -387,6 +391,7 @@ void Panel::update(float frameTime)
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::GetIO().WantCaptureMouse && !ctrlDown())
         dropUnderPointer();
     buildPanel();
+    itemActive = ImGui::IsAnyItemActive();
     ImGui::Render();
 }
 
@@ -416,6 +421,7 @@ void Panel::free()
         imguiReady = false;
     }
     open = false;
+    itemActive = false;
 }
 
 void Panel::keyEvent(int key, int action)
@@ -441,9 +447,10 @@ bool Panel::holdsKey(int key)
 {
     if (!open || key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_F1)
         return false;
+    const bool typing = itemActive || ImGui::GetIO().WantCaptureKeyboard;
     if (key == GLFW_KEY_ESCAPE) {
-        escapeTaken = escapeTaken || ImGui::GetIO().WantCaptureKeyboard;
+        escapeTaken = escapeTaken || typing;
         return escapeTaken;
     }
-    return ImGui::GetIO().WantCaptureKeyboard;
+    return typing;
 }

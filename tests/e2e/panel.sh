@@ -130,7 +130,9 @@ awk -v box="$box" 'BEGIN {
 
 # --- keys typed into a field are the field's; Save reaches the file and its reload ------------
 # Left Ctrl and a key without a binding print the free pose (two lines per key event).
-# Left Ctrl's press prints two lines, the x press and release two each.
+# Left Ctrl's press prints two lines, the x press and release two each. The first frame that
+# sees Left Ctrl hands the camera to free look; until then the lines are the path's pose, so
+# x waits well past a frame, and its release's lines are the ones read.
 more_lines_than() {
   [ "$(e2e_out_lines)" -gt "$1" ]
 }
@@ -138,16 +140,17 @@ free_pose() {
   local before
   before=$(e2e_out_lines)
   xdotool keydown Control_L
-  sleep 0.5
+  sleep 2.5
   tap x
   xdotool keyup Control_L
   e2e_until 10 more_lines_than $((before + 5)) || return 0
-  tail -n +$((before + 1)) "$E2E_DIR/out.txt" | sed -n '3,4p'
+  tail -n +$((before + 1)) "$E2E_DIR/out.txt" | sed -n '5,6p'
 }
 click 60 261  # collapse Frame, so the sections below it stay in place
 click 60 307  # open Swarm
 settle
 pose_before=$(free_pose)
+[ "$(echo "$pose_before" | head -n 1)" = "-2 0 0" ] || fail "expected the free camera's start pose, not '$pose_before'"
 click 50 583  # into swarm_size, which selects its text
 tap w
 tap d
@@ -161,10 +164,16 @@ e2e_wait_for_line "swarm_size 7" 20 || fail "Save did not bring the Reload World
 grep -q -x -F "7 // swarm_size" "$E2E_DIR/assets/swarm.txt" || fail "assets/swarm.txt does not hold the saved value"
 [ "$(grep -c -x -F 'Reload World' "$E2E_DIR/out.txt")" -eq 2 ] || fail "expected one Reload World block after Save"
 
+# Escape leaves a field (and undoes its edit) without ending the program, however long it is held.
+click 50 583
+tap Escape
+sleep 2
+e2e_alive
+
 # --- the pointer over the panel does not turn the free camera ---------------------------------
 before=$(e2e_out_lines)
 xdotool keydown Control_L
-sleep 0.5
+sleep 2.5
 xdotool mousemove 170 650 mousedown 1
 sleep 0.5
 for _ in 1 2 3 4; do
@@ -176,7 +185,7 @@ sleep 0.5
 tap x
 xdotool keyup Control_L
 e2e_until 10 more_lines_than $((before + 5)) || fail "no pose lines after the drag"
-dragged=$(tail -n +$((before + 1)) "$E2E_DIR/out.txt" | sed -n '3,4p')
+dragged=$(tail -n +$((before + 1)) "$E2E_DIR/out.txt" | sed -n '5,6p')
 [ "$dragged" = "$pose_after" ] || fail "a drag over the panel turned the free camera: '$pose_after' then '$dragged'"
 
 e2e_quit 4
