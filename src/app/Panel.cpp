@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -397,11 +398,17 @@ void Panel::update(float frameTime)
 
 void Panel::draw()
 {
-    if (view != BufferView::Final) {
-        if (!bufferView)
+    if (view != BufferView::Final && !bufferView) {
+        try {
             bufferView = new BufferView();
-        bufferView->render(view);
+        } catch (const std::exception&) {
+            // The compiler's log is out already; a broken source costs the view, not the demo.
+            std::cout << "the buffer view's program does not build; showing the final image" << std::endl;
+            view = BufferView::Final;
+        }
     }
+    if (bufferView)
+        bufferView->render(view);
     if (open)
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (screenshotWanted) {

@@ -62,7 +62,8 @@ bool BufferView::parse(const std::string& text, View& view)
 
 BufferView::BufferView()
 {
-    shader = new Shader("assets/shaders/view.vert", "assets/shaders/view.frag");
+    // The lighting pass's quad stage: the same quad, the same texture coordinates.
+    shader = new Shader("assets/shaders/main.vert", "assets/shaders/view.frag");
     quad = new Quad();
 }
 

@@ -32,7 +32,7 @@ public:
     // The view of that name; false when there is none.
     static bool parse(const std::string& name, View& view);
 
-    // Builds the program "assets/shaders/view.vert" / "view.frag"; throws when it does not build.
+    // Builds the program "assets/shaders/main.vert" / "view.frag"; throws when it does not build.
     BufferView();
     ~BufferView();
     BufferView(const BufferView&) = delete;

@@ -51,7 +51,7 @@ const std::vector<ProgramCase>& scenePrograms()
          {"tex", "environment", "lightSpaceMatrix", "light.direction"}},
         {"assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag", nullptr,
          {"model", "projection", "view"}},
-        {"assets/shaders/view.vert", "assets/shaders/view.frag", nullptr, {"mode", "screenSize"}},
+        {"assets/shaders/main.vert", "assets/shaders/view.frag", nullptr, {"mode", "screenSize"}},
     };
     return programs;
 }
