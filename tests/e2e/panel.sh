@@ -55,6 +55,17 @@ settle
 shot closed-again
 same_frame "$E2E_DIR/closed.png" "$E2E_DIR/closed-again.png" || fail "the frame after closing the panel differs"
 
+# --- F3 steps through the views, with the panel closed too; thirteen steps come back ----------
+xdotool key F3
+settle
+shot next-view
+same_frame "$E2E_DIR/closed.png" "$E2E_DIR/next-view.png" && fail "F3 did not change the view"
+# Every press counts, however many fall into one frame.
+xdotool key --delay 150 F3 F3 F3 F3 F3 F3 F3 F3 F3 F3 F3 F3
+settle
+shot all-views
+same_frame "$E2E_DIR/closed.png" "$E2E_DIR/all-views.png" || fail "thirteen presses of F3 did not come back to the final image"
+
 # --- a view entry shows its buffer: normals read green where the floor faces up ---------------
 tap F2
 settle
