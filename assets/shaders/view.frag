@@ -1,9 +1,13 @@
 #version 450 core
 // One buffer of the frame shown full screen, mapped so that it reads as a picture. "mode" says
 // how (the numbers of BufferView.cpp):
-//   0 colour as stored            1 world position, the pool's +-15 units across the range
-//   2 normal, black where empty   3 environment: position where a receiver was drawn, else black
-//   4 occlusion as grey (to the 4th power)        5 caustics: intensity / 2 where light landed (flat water = grey)
+//   0 colour as stored
+//   1 world position, the pool's +-15 units across the range; black where "drawn" (the same
+//     buffer's normals) is empty
+//   2 normal, black where empty
+//   3 environment: position where a receiver was drawn, else black
+//   4 occlusion as grey, to the fourth power so that slight occlusion reads
+//   5 caustics: intensity / 2 where light landed (flat water = mid-grey), else black
 //   6 the point light's depth cube unfolded as a cross, nearer = brighter
 in vec2 TexCoords;
 
@@ -11,6 +15,7 @@ out vec4 FragColor;
 
 layout(binding = 0) uniform sampler2D image;
 layout(binding = 1) uniform samplerCube cube;
+layout(binding = 2) uniform sampler2D drawn;
 uniform int mode;
 uniform vec2 screenSize;
 
@@ -63,14 +68,16 @@ void main()
     vec3 colour;
     if (mode == 0)
         colour = t.rgb;
-    else if (mode == 1)
-        colour = positionColour(t.xyz);
+    else if (mode == 1) {
+        vec3 n = texture(drawn, TexCoords).xyz;
+        colour = dot(n, n) > 0.01 ? positionColour(t.xyz) : vec3(0.0);
+    }
     else if (mode == 2)
         colour = dot(t.xyz, t.xyz) > 0.01 ? normalize(t.xyz) * 0.5 + 0.5 : vec3(0.0);
     else if (mode == 3)
         colour = t.w < 1.0 ? positionColour(t.xyz) : vec3(0.0);
     else if (mode == 4)
-        colour = vec3(pow(t.r, 4.0)); // occlusion is slight: the power makes it read
+        colour = vec3(pow(t.r, 4.0));
     else if (mode == 5)
         colour = vec3(t.g > 0.5 ? t.r * 0.5 : 0.0);
     else

@@ -23,15 +23,19 @@ struct ViewEntry {
     const char* name;
     Mapping mapping;
     unsigned int (*texture)();
+    // The normals that say where something was drawn, for views whose cleared value (a position
+    // of 0) looks like any other.
+    unsigned int (*drawn)() = nullptr;
 };
 
 // Index i is BufferView::View i.
 const ViewEntry views[BufferView::viewCount] = {
     {"final", asStored, nullptr},
-    {"position", position, [] { return Renderer::gbuffer->gPosition; }},
+    {"position", position, [] { return Renderer::gbuffer->gPosition; }, [] { return Renderer::gbuffer->gNormal; }},
     {"normal", normal, [] { return Renderer::gbuffer->gNormal; }},
     {"albedo", asStored, [] { return Renderer::gbuffer->gAlbedo; }},
-    {"water-position", position, [] { return Renderer::waterGBuffer->gPosition; }},
+    {"water-position", position, [] { return Renderer::waterGBuffer->gPosition; },
+     [] { return Renderer::waterGBuffer->gNormal; }},
     {"water-normal", normal, [] { return Renderer::waterGBuffer->gNormal; }},
     {"water-albedo", asStored, [] { return Renderer::waterGBuffer->gAlbedo; }},
     {"environment", environment, [] { return Renderer::gbuffer->gEnvironment; }},
@@ -90,6 +94,10 @@ void BufferView::render(View view)
     shader->use();
     shader->setInt("mode", entry.mapping);
     Window::setScreenSize(shader);
+    if (entry.drawn) {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, entry.drawn());
+    }
     glActiveTexture(GL_TEXTURE0 + (entry.mapping == cross ? 1 : 0));
     glBindTexture(entry.mapping == cross ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, entry.texture());
     quad->render(shader);
