@@ -98,46 +98,59 @@ e2e_wait_for_match '^screenshots/corvanel-[0-9-]+\.png: cannot be written; no sc
   fail "a screenshot that cannot be written is not reported"
 e2e_alive
 
-# --- a click on the water rings it around the pointer -----------------------------------------
+# --- a click on the water rings it around the pointer, from above and from below -------------
 # Seen in the water's normals, where the rings are on the surface itself: in the final image
 # the caustics they cast on the floor far below change too. The panel's own figures change
 # from frame to frame, so only the picture right of it counts.
-click 220 102 # water-normal
-settle
-shot still-water
-xdotool mousemove 900 430
-sleep 1
-# The drop falls in the frame that sees the press, and shows when that frame is drawn: the
-# first picture that differs is taken, before the rings have spread far. A frame here takes up
-# to a second, so the first one may come later than a second after the press.
-convert "$E2E_DIR/still-water.png" -crop 930x720+350+0 +repage "$E2E_DIR/still-water-water.png"
-changed_pixels() {
-  shot touched
-  convert "$E2E_DIR/touched.png" -crop 930x720+350+0 +repage "$E2E_DIR/touched-water.png"
-  compare -metric AE -fuzz 2% "$E2E_DIR/still-water-water.png" "$E2E_DIR/touched-water.png" null: 2>&1 || true
+water_part() {
+  convert "$E2E_DIR/$1.png" -crop 930x720+350+0 +repage "$E2E_DIR/$1-water.png"
 }
 rings_showing() {
   local count
-  count=$(changed_pixels)
+  shot touched
+  water_part touched
+  count=$(compare -metric AE -fuzz 2% "$E2E_DIR/still-water.png" "$E2E_DIR/touched-water.png" null: 2>&1 || true)
   [ "${count%.*}" -gt 500 ]
 }
-xdotool mousedown 1
-sleep 0.3
-xdotool mouseup 1
-e2e_until 6 rings_showing || fail "no rings after a click on the water"
-sleep 1
+# expect_rings_at X Y WHERE: a click there on still water rings it around that point.
+expect_rings_at() {
+  local x=$1 y=$2 box
+  shot still
+  water_part still
+  xdotool mousemove "$x" "$y"
+  sleep 1
+  # The drop falls in the frame that sees the press, and shows when that frame is drawn: the
+  # first picture that differs is taken, before the rings have spread far. A frame here takes
+  # up to a second, so the first one may come later than a second after the press.
+  xdotool mousedown 1
+  sleep 0.3
+  xdotool mouseup 1
+  e2e_until 6 rings_showing || fail "no rings after a click on the water $3"
+  compare -fuzz 2% "$E2E_DIR/still-water.png" "$E2E_DIR/touched-water.png" -compose src \
+    -highlight-color white -lowlight-color black "$E2E_DIR/rings.png" 2>/dev/null || true
+  # The changed pixels lie around the click: their bounding box holds it, not far from its
+  # centre (perspective squeezes the far side of the rings), and is not the whole picture.
+  box=$(convert "$E2E_DIR/rings.png" -format '%@' info:)
+  awk -v box="$box" -v x="$x" -v y="$y" 'BEGIN {
+    split(box, p, /[x+]/); x0 = 350 + p[3]; y0 = p[4]; cx = x0 + p[1] / 2; cy = y0 + p[2] / 2
+    exit !(x0 < x && x < x0 + p[1] && y0 < y && y < y0 + p[2] && (cx - x) ^ 2 + (cy - y) ^ 2 < 150 ^ 2 \
+           && p[1] < 700)
+  }' || fail "the water changed in $box (right of the panel), not around the click at $x,$y $3"
+}
+click 220 102 # water-normal
+settle
+expect_rings_at 900 430 "from above"
+
+# Under the surface looking up at it (the path file's reload moves the camera), on water made
+# flat again from the panel's water section.
+e2e_save assets/camera.txt '1\n2 10\n0 4 -12\n90 40\n0 4 -12\n90 40\n'
+click 60 512  # open Water
+click 192 535 # flat again
+settle
+expect_rings_at 900 300 "from below"
+click 60 512  # close Water
 xdotool mousemove 1270 710 # the pointer out of the way of later pictures
 click 38 68 # back to the final image
-compare -fuzz 2% "$E2E_DIR/still-water-water.png" "$E2E_DIR/touched-water.png" -compose src \
-  -highlight-color white -lowlight-color black "$E2E_DIR/rings.png" 2>/dev/null || true
-# The changed pixels lie around the click: their bounding box holds it, not far from its
-# centre (perspective squeezes the far side of the rings), and is not the whole picture.
-box=$(convert "$E2E_DIR/rings.png" -format '%@' info:)
-awk -v box="$box" 'BEGIN {
-  split(box, p, /[x+]/); x0 = 350 + p[3]; y0 = p[4]; cx = x0 + p[1] / 2; cy = y0 + p[2] / 2
-  exit !(x0 < 900 && 900 < x0 + p[1] && y0 < 430 && 430 < y0 + p[2] && (cx - 900) ^ 2 + (cy - 430) ^ 2 < 150 ^ 2 \
-         && p[1] < 700)
-}' || fail "the water changed in $box (right of the panel), not around the click at 900,430"
 
 # --- keys typed into a field are the field's; Save reaches the file and its reload ------------
 # Left Ctrl and a key without a binding print the free pose (two lines per key event).
