@@ -164,10 +164,10 @@ void Window::applyKeys(float elapsed, const std::function<bool(int)>& isDown)
     if (isDown(GLFW_KEY_ESCAPE))
         glfwSetWindowShouldClose(window, GLFW_TRUE);
     const bool f1Down = isDown(GLFW_KEY_F1);
-    if (f1Down && !f1WasDown) {
+    // Only the geometry passes take the mode (geometryLines): a full-screen pass drawn as lines
+    // would leave the frame black but for the quad's diagonal.
+    if (f1Down && !f1WasDown)
         wireframe = !wireframe;
-        glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
-    }
     f1WasDown = f1Down;
 }
 
@@ -204,6 +204,11 @@ void Window::setFullscreen(bool on)
         // Always back to the start-up size: that is the window the user first saw.
         glfwSetWindowMonitor(window, nullptr, windowedPosX, windowedPosY, 800, 600, mode->refreshRate);
     }
+}
+
+void Window::geometryLines(bool geometryPass)
+{
+    glPolygonMode(GL_FRONT_AND_BACK, geometryPass && wireframe ? GL_LINE : GL_FILL);
 }
 
 void Window::swapBuffers()

@@ -27,6 +27,9 @@ public:
     // Sets "screenSize" on a program that is in use.
     static void setScreenSize(Shader* shader);
     static void setFullscreen(bool on);
+    // The scene and water geometry passes call this with true before they draw and with false
+    // after: with `wireframe` on (F1) they draw lines, and every other pass stays filled.
+    static void geometryLines(bool geometryPass);
     static void swapBuffers();
     static bool shouldClose();
     static float getWidth();

@@ -2,6 +2,7 @@
 #include "app/LoopingSound.h"
 #include "app/Panel.h"
 #include "app/Window.h"
+#include "gpu/ProgramSources.h"
 #include "render/Renderer.h"
 #include "world/World.h"
 
@@ -46,6 +47,9 @@ int run()
     FileWatcher::start();
     World::init();
     Renderer::init();
+    // After the fixed registrations, so that those keep their order: every file of every
+    // program, includes too, now rebuilds its owner's programs when saved.
+    ProgramSources::openRegistrations();
     Clock::time_point previous = Clock::now();
     Window::setFullscreen(true);
     LoopingSound::play("assets/Sombrivale.wav");

@@ -14,7 +14,7 @@ bool ComputeShader::reload()
 {
     std::string code;
     // The file is read before any GL object exists, so a missing file creates nothing.
-    if (!ProgramBuild::readSource(computePath, code))
+    if (!ProgramBuild::readStages({{computePath, &code}}, sources))
         return false;
 
     unsigned int compute = ProgramBuild::compileStage(GL_COMPUTE_SHADER, code, "COMPUTE", computePath);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gpu/ProgramSources.h"
+
 #include <glm/glm.hpp>
 
 #include <string>
@@ -12,6 +14,8 @@ class ComputeShader {
 public:
     unsigned int ID = 0;
     const char* computePath;
+    // What the last build read: the source file and everything it includes.
+    ProgramSources sources;
 
     // The path is kept, not copied: pass a string that outlives the program (a literal).
     explicit ComputeShader(const char* computePath);

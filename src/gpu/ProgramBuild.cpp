@@ -1,9 +1,12 @@
 #include "gpu/ProgramBuild.h"
 
+#include "app/TextFile.h"
+#include "gpu/ProgramSources.h"
+
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -12,28 +15,12 @@ namespace ProgramBuild {
 
 namespace {
 
-// A source that cannot be read, described with the file it concerns: the stream library's own
-// description ("basic_ios::clear: iostream error") does not say which of a program's files,
-// or which file they include, is missing.
+// A source that cannot be used, described with the file it concerns (and for an include, the
+// line that names it): a program has several files and each may include more.
 class UnreadableSource : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-std::string readWhole(const std::filesystem::path& path, const std::string& named)
-{
-    std::ifstream in;
-    in.exceptions(std::ifstream::failbit | std::ifstream::badbit);
-    try {
-        in.open(path);
-        std::stringstream stream;
-        stream << in.rdbuf();
-        in.close();
-        return stream.str();
-    } catch (const std::ifstream::failure& failure) {
-        throw UnreadableSource(named + " cannot be read (" + failure.what() + ")");
-    }
-}
 
 // Recognises `#include "name"` (blanks allowed around the '#'; anything may follow the closing
 // quote) and gives the quoted name.
@@ -56,44 +43,146 @@ bool includedName(const std::string& line, std::string& name)
     return true;
 }
 
-// Shaders share functions through `#include "file"` lines, resolved against the directory of
-// the file that names them. Core GLSL has no include, so the text is spliced in before
-// compiling; the depth limit stops a file that includes itself.
-void expandIncludes(const std::filesystem::path& file, std::string& code, int depth)
+void addFile(std::vector<std::string>& files, const std::string& file)
 {
-    std::string expanded;
-    std::istringstream lines(code);
+    if (std::find(files.begin(), files.end(), file) == files.end())
+        files.push_back(file);
+}
+
+// Everything a stage's text is made of, spliced in order. The whole text is held to the size
+// one source file may have, so a file that includes a large one many times cannot fill memory.
+struct Expansion {
+    std::string code;
+    std::vector<std::string>& files;
+};
+
+// Core GLSL has no include, so the text is spliced in before compiling; the depth limit stops
+// a file that includes itself.
+void expand(const std::filesystem::path& file, const std::string& text, int depth, Expansion& out)
+{
+    std::istringstream lines(text);
     std::string line;
+    int number = 0;
     while (std::getline(lines, line)) {
+        ++number;
         std::string name;
         if (!includedName(line, name)) {
-            expanded += line + "\n";
-            continue;
+            out.code += line;
+            out.code += '\n';
+        } else {
+            const std::string where = file.string() + ":" + std::to_string(number) + ": #include \"" + name + "\": ";
+            std::filesystem::path included;
+            std::string problem;
+            if (!resolveInclude(file, name, included, problem))
+                throw UnreadableSource(where + problem);
+            addFile(out.files, included.string());
+            if (depth >= maxIncludeDepth)
+                throw UnreadableSource(where + "includes nest more than " + std::to_string(maxIncludeDepth) + " deep");
+            std::string body;
+            if (!TextFile::read(included.string(), body, problem))
+                throw UnreadableSource(where + included.string() + " cannot be read (" + problem + ")");
+            expand(included, body, depth + 1, out);
         }
-        const std::filesystem::path included = file.parent_path() / name;
-        const std::string named = included.string() + " (included from " + file.string() + ")";
-        if (depth > 8)
-            throw UnreadableSource(named + " nests includes more than 8 deep");
-        std::string text = readWhole(included, named);
-        expandIncludes(included, text, depth + 1);
-        expanded += text;
+        if (out.code.size() > TextFile::maxTextBytes)
+            throw UnreadableSource(out.files.front() + " with its includes is larger than " +
+                                   std::to_string(TextFile::maxTextBytes >> 20) + " MB");
     }
-    code = expanded;
+}
+
+// The path `parts` below the root, or false when `..` would climb above it.
+bool descend(std::vector<std::filesystem::path>& parts, const std::filesystem::path& relative)
+{
+    for (const std::filesystem::path& part : relative) {
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (parts.empty())
+                return false;
+            parts.pop_back();
+        } else {
+            parts.push_back(part);
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-bool readSource(const char* path, std::string& code)
+bool resolveInclude(const std::filesystem::path& includer, const std::string& name, std::filesystem::path& resolved,
+                    std::string& problem)
 {
+    namespace fs = std::filesystem;
+    const fs::path named(name);
+    if (named.has_root_path()) {
+        problem = "an absolute path is refused; includes name files inside " + std::string(shaderRoot) + "/";
+        return false;
+    }
+    std::error_code error;
+    const fs::path root = fs::absolute(shaderRoot, error).lexically_normal();
+    const fs::path from = fs::absolute(includer, error).lexically_normal().parent_path().lexically_relative(root);
+    std::vector<fs::path> parts;
+    if (from.empty() || *from.begin() == ".." || !descend(parts, from)) {
+        problem = includer.string() + " is not inside " + std::string(shaderRoot) + "/, so it may include nothing";
+        return false;
+    }
+    if (!descend(parts, named) || parts.empty()) {
+        problem = "leads outside " + std::string(shaderRoot) + "/";
+        return false;
+    }
+    resolved = shaderRoot;
+    for (const fs::path& part : parts)
+        resolved /= part;
+    // A link inside the folder may still point anywhere: what it leads to must be inside too.
+    error.clear();
+    const fs::path real = fs::weakly_canonical(resolved, error);
+    const fs::path realRoot = fs::weakly_canonical(shaderRoot, error);
+    const fs::path below = real.lexically_relative(realRoot);
+    if (error || below.empty() || *below.begin() == ".." || below == ".") {
+        problem = resolved.string() + " leads outside " + std::string(shaderRoot) + "/ through a link";
+        return false;
+    }
+    return true;
+}
+
+bool readSource(const char* path, std::string& code, std::vector<std::string>& files)
+{
+    files.clear();
+    files.push_back(path);
     try {
-        std::string text = readWhole(path, path);
-        expandIncludes(path, text, 0);
-        code = std::move(text);
+        std::string text;
+        std::string problem;
+        if (!TextFile::read(path, text, problem))
+            throw UnreadableSource(std::string(path) + " cannot be read (" + problem + ")");
+        Expansion out{{}, files};
+        expand(path, text, 0, out);
+        code = std::move(out.code);
     } catch (const UnreadableSource& failure) {
         std::cout << "ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: " << failure.what() << std::endl;
         return false;
     }
     return true;
+}
+
+bool readStages(std::initializer_list<std::pair<const char*, std::string*>> stages, ProgramSources& sources)
+{
+    std::vector<std::string> files;
+    std::vector<std::string> included;
+    bool read = true;
+    for (const auto& [path, code] : stages) {
+        if (!path)
+            continue;
+        files.push_back(path);
+        std::vector<std::string> stageFiles;
+        read = readSource(path, *code, stageFiles);
+        included.insert(included.end(), stageFiles.begin() + 1, stageFiles.end());
+        if (!read)
+            break;
+    }
+    const std::size_t stageFiles = files.size();
+    for (const std::string& file : included)
+        addFile(files, file);
+    sources.update(std::move(files), stageFiles, read);
+    return read;
 }
 
 bool checkCompileErrors(unsigned int object, const std::string& type, const std::string& prefix)

@@ -22,9 +22,8 @@ bool Shader::reload()
     std::string fragmentCode;
     std::string geometryCode;
     // Every file is read before any GL object exists, so a missing file creates nothing.
-    if (!ProgramBuild::readSource(vertexPath, vertexCode) || !ProgramBuild::readSource(fragmentPath, fragmentCode))
-        return false;
-    if (geometryPath && !ProgramBuild::readSource(geometryPath, geometryCode))
+    if (!ProgramBuild::readStages(
+            {{vertexPath, &vertexCode}, {fragmentPath, &fragmentCode}, {geometryPath, &geometryCode}}, sources))
         return false;
 
     unsigned int vertex = ProgramBuild::compileStage(GL_VERTEX_SHADER, vertexCode, "VERTEX", "");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gpu/ProgramSources.h"
+
 #include <glm/glm.hpp>
 
 #include <string>
@@ -18,6 +20,8 @@ public:
     const char* vertexPath;
     const char* fragmentPath;
     const char* geometryPath;
+    // What the last build read: the stage files and everything they include.
+    ProgramSources sources;
 
     // The paths are kept, not copied: pass strings that outlive the shader (literals).
     // Throws std::exception when the first build fails.

@@ -68,6 +68,7 @@ BufferView::BufferView()
 {
     // The lighting pass's quad stage: the same quad, the same texture coordinates.
     shader = new Shader("assets/shaders/main.vert", "assets/shaders/view.frag");
+    shader->sources.follow(shaderChanged, ProgramSources::Follow::everything);
     quad = new Quad();
 }
 
@@ -81,6 +82,9 @@ void BufferView::render(View view)
 {
     if (view == Final)
         return;
+    // Cleared before the rebuild, so a save that lands during it is not lost.
+    if (shaderChanged.exchange(false))
+        shader->reload();
     const ViewEntry& entry = views[view];
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, RenderTarget::windowWidth(), RenderTarget::windowHeight());

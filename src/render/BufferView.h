@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class Quad;
@@ -40,6 +41,9 @@ public:
 
     // Draws `view` over the default framebuffer from the renderer's targets; Final draws nothing.
     void render(View view);
+
+    // Raised by a save of any file of the program; the next render rebuilds it.
+    std::atomic<bool> shaderChanged{false};
 
 private:
     Shader* shader = nullptr;

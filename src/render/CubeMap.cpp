@@ -18,6 +18,7 @@ CubeMap::CubeMap(glm::vec3 lightPos, unsigned int) : lightPos(lightPos)
     FileWatcher::add("assets/shaders/cubeShadow.vert", [this] { shaderChanged = true; });
     FileWatcher::add("assets/shaders/cubeShadow.frag", [this] { shaderChanged = true; });
     FileWatcher::add("assets/shaders/cubeShadow.geom", [this] { shaderChanged = true; });
+    shader->sources.follow(shaderChanged, ProgramSources::Follow::includes);
 
     glGenFramebuffers(1, &fbo);
     glGenTextures(1, &depthCubemap);

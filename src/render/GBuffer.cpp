@@ -1,6 +1,7 @@
 #include "render/GBuffer.h"
 
 #include "app/FileWatcher.h"
+#include "app/Window.h"
 #include "gpu/Shader.h"
 #include "render/RenderTarget.h"
 #include "world/World.h"
@@ -15,6 +16,8 @@ GBuffer::GBuffer()
     envShader = new Shader("assets/shaders/env.vert", "assets/shaders/env.frag");
     FileWatcher::add("assets/shaders/gbuffer.vert", [this] { shaderChanged = true; });
     FileWatcher::add("assets/shaders/gbuffer.frag", [this] { shaderChanged = true; });
+    shader->sources.follow(shaderChanged, ProgramSources::Follow::includes);
+    envShader->sources.follow(envShaderChanged, ProgramSources::Follow::everything);
     resize();
     // The environment target has a fixed size, so it is made once and its names stay valid.
     createEnvironmentTarget();
@@ -49,13 +52,21 @@ void GBuffer::createEnvironmentTarget()
 
 void GBuffer::render()
 {
-    if (shaderChanged.exchange(false)) {
+    // Both programs of the pass are rebuilt here, before either draws; a file they share
+    // (the model vertex code) prints the line once.
+    const bool geometry = shaderChanged.exchange(false);
+    const bool environment = envShaderChanged.exchange(false);
+    if (geometry || environment)
         std::cout << "Reload GBuffer Shader" << std::endl;
+    if (geometry)
         shader->reload();
-    }
+    if (environment)
+        envShader->reload();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Window::geometryLines(true);
     World::renderGameObjects(shader);
+    Window::geometryLines(false);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -32,6 +32,7 @@ public:
     unsigned int rboDepth = 0;
     unsigned int envDepth = 0;
     std::atomic<bool> shaderChanged{false};
+    std::atomic<bool> envShaderChanged{false};
     Shader* shader = nullptr;
     Shader* envShader = nullptr;
 

@@ -76,6 +76,8 @@ void Renderer::init()
     mainShader = new Shader("assets/shaders/main.vert", "assets/shaders/main.frag");
     watchRendererShader("assets/shaders/main.vert");
     watchRendererShader("assets/shaders/main.frag");
+    skinningShader->sources.follow(reloadShader, ProgramSources::Follow::includes);
+    mainShader->sources.follow(reloadShader, ProgramSources::Follow::includes);
     std::cout << "hello" << std::endl;
 
     coral = new Material(glm::vec3(1.0f), glm::vec3(1.0f), glm::vec3(0.5f), 32.0f);

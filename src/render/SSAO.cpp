@@ -47,6 +47,8 @@ SSAO::SSAO(GBuffer* gBuffer) : gBuffer(gBuffer)
     blurShader = new Shader("assets/shaders/ssao.vert", "assets/shaders/ssao_blur.frag");
     FileWatcher::add("assets/shaders/ssao.vert", [this] { shaderChanged = true; });
     FileWatcher::add("assets/shaders/ssao_blur.frag", [this] { shaderChanged = true; });
+    shader->sources.follow(shaderChanged, ProgramSources::Follow::includes);
+    blurShader->sources.follow(shaderChanged, ProgramSources::Follow::includes);
     resize();
 }
 

@@ -36,6 +36,7 @@ SkyBoxGBuffer::SkyBoxGBuffer()
 {
     MyTextureLoader::init();
     shader = new Shader("assets/shaders/sky/skybox.vert", "assets/shaders/sky/skybox.frag");
+    shader->sources.follow(shaderChanged, ProgramSources::Follow::everything);
     VertexUpload::floats(vao, vbo, skyboxVertices, sizeof(skyboxVertices), 3, {{0, 3, 0}});
     shader->use();
     shader->setInt("cubeMap", 0);
@@ -68,6 +69,12 @@ void SkyBoxGBuffer::resize()
 
 void SkyBoxGBuffer::render()
 {
+    if (shaderChanged.exchange(false)) {
+        shader->reload();
+        // A rebuilt program starts with its samplers at unit 0 again; set it as construction does.
+        shader->use();
+        shader->setInt("cubeMap", 0);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LEQUAL);

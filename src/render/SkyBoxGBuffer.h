@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 class Shader;
 
 // The sky box drawn for the current view into a window-sized colour texture of its own, which
@@ -18,6 +20,7 @@ public:
     void render();
 
     Shader* shader = nullptr;
+    std::atomic<bool> shaderChanged{false}; // any file of the sky program was saved
     unsigned int vao = 0;
     unsigned int vbo = 0;
     unsigned int colorTexture = 0;

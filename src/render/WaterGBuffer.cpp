@@ -1,6 +1,7 @@
 #include "render/WaterGBuffer.h"
 
 #include "app/FileWatcher.h"
+#include "app/Window.h"
 #include "gpu/Shader.h"
 #include "render/RenderTarget.h"
 #include "world/World.h"
@@ -14,6 +15,7 @@ WaterGBuffer::WaterGBuffer()
     shader = new Shader("assets/shaders/water/gbuffer-water.vert", "assets/shaders/water/gbuffer-water.frag");
     FileWatcher::add("assets/shaders/water/gbuffer-water.vert", [this] { shaderChanged = true; });
     FileWatcher::add("assets/shaders/water/gbuffer-water.frag", [this] { shaderChanged = true; });
+    shader->sources.follow(shaderChanged, ProgramSources::Follow::includes);
     resize();
 }
 
@@ -36,6 +38,8 @@ void WaterGBuffer::render()
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Window::geometryLines(true);
     World::renderWater(shader);
+    Window::geometryLines(false);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

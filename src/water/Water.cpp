@@ -29,6 +29,8 @@ Water::Water(unsigned int width, unsigned int height)
     normalShader = new ComputeShader("assets/shaders/water/normal.comp");
     updateShader = new ComputeShader("assets/shaders/water/update.comp");
     dropShader = new ComputeShader("assets/shaders/water/drop.comp");
+    for (ComputeShader* program : {normalShader, updateShader, dropShader})
+        program->sources.follow(reloadCompute, ProgramSources::Follow::includes);
 
     causticsShader = new Shader("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag");
     FileWatcher::add("assets/shaders/water/caustics.vert", [this] { reloadCompute = true; });
@@ -36,6 +38,9 @@ Water::Water(unsigned int width, unsigned int height)
     environmentShader = new Shader("assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag");
     FileWatcher::add("assets/shaders/sky/environment.vert", [this] { reloadEnvironment = true; });
     FileWatcher::add("assets/shaders/sky/environment.frag", [this] { reloadEnvironment = true; });
+    // The caustics sources' own registrations raise reloadCompute; these rebuild the caustics program.
+    causticsShader->sources.follow(reloadCaustics, ProgramSources::Follow::everything);
+    environmentShader->sources.follow(reloadEnvironment, ProgramSources::Follow::includes);
 
     std::cout << width << "   " << height << std::endl;
 
@@ -252,9 +257,13 @@ void Water::buildCausticsTarget()
 
 void Water::render(Shader* shader)
 {
-    if (reloadEnvironment.exchange(false)) {
-        shader->reload();
-        environmentShader->reload();
+    const bool environment = reloadEnvironment.exchange(false);
+    const bool caustics = reloadCaustics.exchange(false);
+    if (environment || caustics) {
+        if (environment) {
+            shader->reload();
+            environmentShader->reload();
+        }
         causticsShader->reload();
         std::cout << "reload water shader" << std::endl;
     }

@@ -40,6 +40,7 @@ public:
     Shader* environmentShader = nullptr;
     std::atomic<bool> reloadCompute{false};
     std::atomic<bool> reloadEnvironment{false};
+    std::atomic<bool> reloadCaustics{false}; // any file of the caustics program was saved
     std::atomic<bool> reloadDrops{false};
     StepAccumulator steps;   // timeStep 1/60 s and the accumulator
     DropSchedule schedule;   // drops, nextDrop, dropTime, period

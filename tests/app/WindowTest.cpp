@@ -160,6 +160,13 @@ TEST_F(WindowTest, FullscreenTakesTheScreenAndReturnsTo800x600WhereItWas)
     EXPECT_EQ(backY, y);
 }
 
+static GLint polygonMode()
+{
+    GLint mode[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    return mode[0];
+}
+
 TEST_F(WindowTest, F1TogglesWireframeOncePerPress)
 {
     const bool start = Window::wireframe;
@@ -172,9 +179,13 @@ TEST_F(WindowTest, F1TogglesWireframeOncePerPress)
         SCOPED_TRACE("frame " + std::to_string(i));
         Window::applyKeys(0.01f, holding(frames[i].f1Down ? std::set<int>{GLFW_KEY_F1} : std::set<int>{}));
         EXPECT_EQ(Window::wireframe, start != frames[i].flipped);
-        GLint mode[2] = {};
-        glGetIntegerv(GL_POLYGON_MODE, mode);
-        EXPECT_EQ(mode[0], Window::wireframe ? GL_LINE : GL_FILL);
+        // The key leaves the context filled for the full-screen passes; only a geometry pass
+        // between geometryLines(true) and geometryLines(false) draws lines.
+        EXPECT_EQ(polygonMode(), GL_FILL);
+        Window::geometryLines(true);
+        EXPECT_EQ(polygonMode(), Window::wireframe ? GL_LINE : GL_FILL);
+        Window::geometryLines(false);
+        EXPECT_EQ(polygonMode(), GL_FILL);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <string>
 #include <vector>
 
@@ -20,9 +22,9 @@ TEST(CaptureOptions, ReadsEveryOption)
 {
     CaptureOptions options;
     std::string error;
-    ASSERT_TRUE(parse({"--size", "320x180", "--frames", "12", "--frame-time", "0.02", "--write", "3,11", "--out",
-                       "shots", "--camera", "free:1,2.5,-3,90,-45", "--profile", "--gl-debug", "--panel", "--view",
-                       "water-normal"},
+    ASSERT_TRUE(parse({"--size", "320x180", "--frames", "12", "--frame-time", "0.02", "--write", "3,11", "--wireframe",
+                       "4,5", "--out", "shots", "--camera", "free:1,2.5,-3,90,-45", "--profile", "--gl-debug", "--panel",
+                       "--view", "water-normal"},
                       options, error))
         << error;
     EXPECT_EQ(options.width, 320);
@@ -41,6 +43,7 @@ TEST(CaptureOptions, ReadsEveryOption)
     EXPECT_TRUE(options.writes(3));
     EXPECT_TRUE(options.writes(11));
     EXPECT_FALSE(options.writes(4));
+    EXPECT_EQ(options.wireframeFrames, (std::set<int>{4, 5}));
 }
 
 TEST(CaptureOptions, WritesTheLastFrameUnlessToldOtherwise)
@@ -64,7 +67,7 @@ TEST(CaptureOptions, RejectsBadValuesNamingTheOption)
     const std::vector<std::vector<std::string>> cases = {
         {"--size", "320"},         {"--size", "0x180"},       {"--size", "320x180x2"},
         {"--frames", "0"},         {"--frames", "ten"},       {"--frame-time", "-1"},
-        {"--write", "1,x"},        {"--write", "-2"},         {"--camera", "free:1,2,3"},
+        {"--write", "1,x"},        {"--write", "-2"},         {"--wireframe", "all"},         {"--camera", "free:1,2,3"},
         {"--camera", "orbit:1"},   {"--camera", "path:soon"}, {"--out", ""},
         {"--view", "normals"},     {"--view", "Final"},       {"--view", ""},
     };

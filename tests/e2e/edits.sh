@@ -6,32 +6,13 @@ e2e_assets
 e2e_start
 cp -r "$E2E_DIR/assets" "$E2E_DIR/pristine"
 
-# The path position is what Left Ctrl's first key event prints, before free look takes over.
-more_lines_than() {
-  [ "$(e2e_out_lines)" -gt "$1" ]
-}
-path_pose() {
-  local before
-  before=$(e2e_out_lines)
-  xdotool keydown Control_L
-  sleep 0.3
-  xdotool keyup Control_L
-  e2e_until 10 more_lines_than "$before" || return 1
-  tail -n +$((before + 1)) "$E2E_DIR/out.txt" | head -n 1
-  # The path takes over again only in the frame after the release; a press before that frame
-  # would print the free-look position.
-  sleep 1
-}
-path_pose_is() {
-  [ "$(path_pose)" = "$1" ]
-}
 mean_brightness() {
   convert "$1" -colorspace Gray -format '%[fx:mean]' info:
 }
 
 # A path of one still point: the path camera sits there, looking up at the sky.
 e2e_save assets/camera.txt '1\n1 1\n3 18 -5\n45 30\n'
-e2e_until 20 path_pose_is "3 18 -5" || fail "a one-point camera path does not hold the camera at that point"
+e2e_until 20 e2e_path_pose_is "3 18 -5" || fail "a one-point camera path does not hold the camera at that point"
 sleep 0.5
 e2e_screenshot "$E2E_DIR/day.png"
 
@@ -47,7 +28,7 @@ e2e_until 10 darker_sky || fail "the night schedule did not darken the sky (brig
 
 # From here on the still camera looks down into the pool, where the scene's programs draw.
 e2e_save assets/camera.txt '1\n1 1\n-4 20 -19\n78 -16\n'
-e2e_until 20 path_pose_is "-4 20 -19" || fail "the second one-point camera path was not taken"
+e2e_until 20 e2e_path_pose_is "-4 20 -19" || fail "the second one-point camera path was not taken"
 
 # The occlusion programs print nothing when rebuilt, but a broken source shows the rebuild ran.
 errors_before=$(grep -c '^ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT$' "$E2E_DIR/out.txt" || true)
@@ -94,7 +75,7 @@ e2e_alive
 e2e_save assets/camera.txt '2\n4 abc\n'
 e2e_wait_for_match '^assets/camera\.txt: .+; keeping the previous path$' 20 \
   || fail "a malformed camera path gave no message"
-path_pose_is "-4 20 -19" || fail "a malformed camera path did not keep the previous one"
+e2e_path_pose_is "-4 20 -19" || fail "a malformed camera path did not keep the previous one"
 
 e2e_save assets/swarm.txt '1 // collision_radius\nfast // view_radius\n'
 e2e_wait_for_match '^assets/swarm\.txt: entry 2 \(view_radius\) is not a number; keeping ' 20 \

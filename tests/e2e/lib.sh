@@ -118,6 +118,30 @@ e2e_out_lines() {
   wc -l <"$E2E_DIR/out.txt"
 }
 
+e2e_more_lines_than() {
+  [ "$(e2e_out_lines)" -gt "$1" ]
+}
+
+# The path position is what Left Ctrl's first key event prints, before free look takes over.
+e2e_path_pose() {
+  local before
+  before=$(e2e_out_lines)
+  xdotool keydown Control_L
+  sleep 0.3
+  xdotool keyup Control_L
+  e2e_until 10 e2e_more_lines_than "$before" || return 1
+  tail -n +$((before + 1)) "$E2E_DIR/out.txt" | head -n 1
+  # The path takes over again only in the frame after the release; a press before that frame
+  # would print the free-look position.
+  sleep 1
+}
+
+# True when the camera stands at the path position $1 ("x y z"): for e2e_until after a save of
+# a one-point camera path.
+e2e_path_pose_is() {
+  [ "$(e2e_path_pose)" = "$1" ]
+}
+
 e2e_alive() {
   kill -0 "$E2E_PID" 2>/dev/null || fail "the program is no longer running"
 }

@@ -1,6 +1,7 @@
-# Every file the program watches, saved once while it runs: each save makes exactly its own
-# reload happen once, and nothing else is printed. Saves whose owners print different lines go
-# together in one round, so that a round costs one wait instead of one per file.
+# Every file the program reads its shaders and scripts from, saved once while it runs: each save
+# makes exactly its own reloads happen once, and nothing else is printed. Saves whose owners
+# print different lines go together in one round, so that a round costs one wait instead of one
+# per file.
 source "$(dirname "$0")/lib.sh"
 e2e_display
 e2e_assets
@@ -15,12 +16,13 @@ DROPS="reload drops"
 WORLD="Reload World"
 SILENT=-
 
-# Registration order: each file with the line its reload prints (- for none). ssao.vert is
-# registered twice: the two callbacks raise one flag, so it stays one reload.
+# Registration order: each file with the lines its reload prints (- for none), separated by
+# commas. ssao.vert is registered twice: the two callbacks raise one flag, so it stays one
+# reload. A caustics source also rebuilds the caustics program, which the water reports.
 rows=(
   "assets/camera.txt $SILENT"
-  "assets/shaders/water/caustics.vert $COMPUTE"
-  "assets/shaders/water/caustics.frag $COMPUTE"
+  "assets/shaders/water/caustics.vert $COMPUTE,$WATER"
+  "assets/shaders/water/caustics.frag $COMPUTE,$WATER"
   "assets/shaders/sky/environment.vert $WATER"
   "assets/shaders/sky/environment.frag $WATER"
   "assets/shaders/water/normal.comp $COMPUTE"
@@ -43,6 +45,21 @@ rows=(
   "assets/shaders/ssao.vert $SILENT"
   "assets/shaders/ssao.frag $SILENT"
   "assets/shaders/ssao_blur.frag $SILENT"
+  # Read at start-up only before: the light's view of the scene (the G-buffer pass's second
+  # program) and the sky box (silent; edits show it rebuilds).
+  "assets/shaders/env.vert $GBUFFER"
+  "assets/shaders/env.frag $GBUFFER"
+  "assets/shaders/sky/skybox.vert $SILENT"
+  "assets/shaders/sky/skybox.frag $SILENT"
+  # Included files: every owner of a program that includes one reports its rebuild once, even
+  # where two of its programs include it (main and skinning; the geometry and light-view pass).
+  "assets/shaders/common/constants.glsl $MAIN,$WATER"
+  "assets/shaders/common/lights.glsl $MAIN,$WATER"
+  "assets/shaders/common/lit_vertex.glsl $MAIN,$GBUFFER"
+  "assets/shaders/common/model_vertex.glsl $MAIN,$GBUFFER,$SHADOW"
+  "assets/shaders/common/pool.glsl $MAIN,$WATER"
+  "assets/shaders/common/scene_lighting.glsl $MAIN"
+  "assets/shaders/common/water_state.glsl $GBUFFER,$WATER"
 )
 
 # Lines a reload adds to the output: the swarm reload echoes its whole block.
@@ -62,13 +79,19 @@ while [ ${#remaining[@]} -gt 0 ]; do
   batch=()
   later=()
   for row in "${remaining[@]}"; do
-    line=${row#* }
-    # One file per distinct line in a round; silent files can join any round.
-    if [ "$line" != "$SILENT" ] && [ -n "${taken[$line]:-}" ]; then
+    # No line twice in a round; silent files can join any round.
+    clash=
+    IFS=, read -r -a lines <<<"${row#* }"
+    for line in "${lines[@]}"; do
+      [ "$line" != "$SILENT" ] && [ -n "${taken[$line]:-}" ] && clash=1
+    done
+    if [ -n "$clash" ]; then
       later+=("$row")
       continue
     fi
-    taken[$line]=1
+    for line in "${lines[@]}"; do
+      taken[$line]=1
+    done
     batch+=("$row")
   done
   unset taken
@@ -76,24 +99,30 @@ while [ ${#remaining[@]} -gt 0 ]; do
   declare -A count_before=()
   expected=0
   for row in "${batch[@]}"; do
-    file=${row%% *}
-    line=${row#* }
-    [ "$line" = "$SILENT" ] || count_before[$line]=$(e2e_count_lines "$line")
-    expected=$((expected + $(lines_of "$line")))
-    e2e_touch "$file"
+    IFS=, read -r -a lines <<<"${row#* }"
+    for line in "${lines[@]}"; do
+      [ "$line" = "$SILENT" ] || count_before[$line]=$(e2e_count_lines "$line")
+      expected=$((expected + $(lines_of "$line")))
+    done
+    e2e_touch "${row%% *}"
   done
   for row in "${batch[@]}"; do
-    line=${row#* }
-    [ "$line" = "$SILENT" ] && continue
-    e2e_wait_for_line "$line" 20 $((count_before[$line] + 1)) || fail "saving ${row%% *}: no \"$line\""
+    IFS=, read -r -a lines <<<"${row#* }"
+    for line in "${lines[@]}"; do
+      [ "$line" = "$SILENT" ] && continue
+      e2e_wait_for_line "$line" 20 $((count_before[$line] + 1)) || fail "saving ${row%% *}: no \"$line\""
+    done
   done
   # Long enough for a second sweep and two more frames: a duplicate reload would show by now.
   sleep 1
   e2e_alive
   for row in "${batch[@]}"; do
-    line=${row#* }
-    [ "$line" = "$SILENT" ] && continue
-    [ "$(e2e_count_lines "$line")" -eq $((count_before[$line] + 1)) ] || fail "saving ${row%% *}: \"$line\" more than once"
+    IFS=, read -r -a lines <<<"${row#* }"
+    for line in "${lines[@]}"; do
+      [ "$line" = "$SILENT" ] && continue
+      [ "$(e2e_count_lines "$line")" -eq $((count_before[$line] + 1)) ] \
+        || fail "saving ${row%% *}: \"$line\" more than once"
+    done
   done
   added=$(($(e2e_out_lines) - before))
   [ "$added" -eq "$expected" ] || fail "round $round printed $added lines, expected $expected"

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,16 +71,53 @@ TEST(Shader, BuildsThreeStageProgramWithAGeometryPath)
     EXPECT_EQ(stages, 3);
 }
 
-TEST(Shader, SplicesIncludedSources)
+// Includes resolve below assets/shaders/, as in the program's own working directory.
+TEST(Shader, SplicesIncludesAndKnowsEveryFileItWasBuiltFrom)
 {
     GlContext::hidden();
     TempDir dir;
-    dir.write("common/tint.glsl", "vec3 tint() { return vec3(0.5); }\n");
-    dir.write("b.vert", plainVert);
-    dir.write("b.frag", "#version 450 core\n#include \"common/tint.glsl\"\nout vec4 c;\nvoid main(){c=vec4(tint(),1);}\n");
+    dir.write("assets/shaders/common/tint.glsl", "#include \"value.glsl\"\nvec3 tint() { return vec3(VALUE); }\n");
+    dir.write("assets/shaders/common/value.glsl", "const float VALUE = 0.5;\n");
+    dir.write("assets/shaders/b.vert", plainVert);
+    dir.write("assets/shaders/sky/b.frag",
+              "#version 450 core\n#include \"../common/tint.glsl\"\nout vec4 c;\nvoid main(){c=vec4(tint(),1);}\n");
     ScopedWorkingDir cwd(dir.path());
-    Shader shader("b.vert", "b.frag", nullptr);
+    Shader shader("assets/shaders/b.vert", "assets/shaders/sky/b.frag", nullptr);
     EXPECT_NE(shader.ID, 0u);
+    const std::vector<std::string> built = {"assets/shaders/b.vert", "assets/shaders/sky/b.frag",
+                                            "assets/shaders/common/tint.glsl", "assets/shaders/common/value.glsl"};
+    EXPECT_EQ(shader.sources.files(), built);
+
+    // A broken include keeps the previous program and still counts as one of its files.
+    const unsigned int first = shader.ID;
+    dir.write("assets/shaders/common/value.glsl", "const float VALUE = ;\n");
+    testing::internal::CaptureStdout();
+    {
+        GlContext::ExpectErrors compilerLog;
+        EXPECT_FALSE(shader.reload());
+    }
+    expectBuildLog(testing::internal::GetCapturedStdout(), "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT");
+    EXPECT_EQ(shader.ID, first);
+    EXPECT_EQ(shader.sources.files(), built);
+
+    // An include that cannot be read: the files of the program still in use stay known, so
+    // saving any of them tries again.
+    dir.write("assets/shaders/common/tint.glsl", "#include \"gone.glsl\"\n");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(shader.reload());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR::SHADER::FILE_NOT_SUCCESFULLY_READ: assets/shaders/common/tint.glsl:1: #include \"gone.glsl\": "
+              "assets/shaders/common/gone.glsl cannot be read (No such file or directory)\n");
+    EXPECT_EQ(shader.ID, first);
+    std::vector<std::string> withGone = built;
+    withGone.insert(withGone.begin() + 3, "assets/shaders/common/gone.glsl");
+    EXPECT_EQ(shader.sources.files(), withGone);
+
+    // Mended without the second include: the program's files are what it now reads.
+    dir.write("assets/shaders/common/tint.glsl", "vec3 tint() { return vec3(0.25); }\n");
+    EXPECT_TRUE(shader.reload());
+    EXPECT_NE(shader.ID, first);
+    EXPECT_EQ(shader.sources.files(), std::vector<std::string>(built.begin(), built.begin() + 3));
 }
 
 struct FailureCase {
@@ -100,28 +139,29 @@ TEST(Shader, FailedFirstBuildPrintsOneMessageAndThrows)
         {"fragment does not compile", plainVert, brokenSource, nullptr, "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT"},
         {"geometry does not compile", plainVert, plainFrag, brokenSource, "ERROR::SHADER_COMPILATION_ERROR of type: GEOMETRY"},
         {"link fails", plainVert, unresolved, nullptr, "ERROR::PROGRAM_LINKING_ERROR of type: PROGRAM"},
-        {"vertex file missing", nullptr, plainFrag, nullptr, nullptr, "s.vert cannot be read ("},
-        {"fragment file missing", plainVert, nullptr, nullptr, nullptr, "s.frag cannot be read ("},
-        {"geometry file missing", plainVert, plainFrag, "", nullptr, "s.geom cannot be read ("},
+        {"vertex file missing", nullptr, plainFrag, nullptr, nullptr, "assets/shaders/s.vert cannot be read ("},
+        {"fragment file missing", plainVert, nullptr, nullptr, nullptr, "assets/shaders/s.frag cannot be read ("},
+        {"geometry file missing", plainVert, plainFrag, "", nullptr, "assets/shaders/s.geom cannot be read ("},
         {"included file missing", plainVert, "#version 450 core\n#include \"gone.glsl\"\nvoid main(){}\n", nullptr,
-         nullptr, "gone.glsl (included from s.frag) cannot be read ("},
+         nullptr, "assets/shaders/s.frag:2: #include \"gone.glsl\": assets/shaders/gone.glsl cannot be read ("},
         {"file includes itself", plainVert, "#version 450 core\n  # include \"s.frag\"\nvoid main(){}\n", nullptr,
-         nullptr, "s.frag (included from s.frag) nests includes more than 8 deep\n"},
+         nullptr, "assets/shaders/s.frag:2: #include \"s.frag\": includes nest more than 8 deep\n"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         if (c.vert)
-            dir.write("s.vert", c.vert);
+            dir.write("assets/shaders/s.vert", c.vert);
         if (c.frag)
-            dir.write("s.frag", c.frag);
+            dir.write("assets/shaders/s.frag", c.frag);
         if (c.geom && *c.geom)
-            dir.write("s.geom", c.geom);
+            dir.write("assets/shaders/s.geom", c.geom);
         ScopedWorkingDir cwd(dir.path());
 
         GlContext::ExpectErrors compilerLog; // the driver also reports the failure as debug output
         testing::internal::CaptureStdout();
-        EXPECT_THROW(Shader("s.vert", "s.frag", c.geom ? "s.geom" : nullptr), std::exception);
+        EXPECT_THROW(Shader("assets/shaders/s.vert", "assets/shaders/s.frag", c.geom ? "assets/shaders/s.geom" : nullptr),
+                     std::exception);
         const std::string out = testing::internal::GetCapturedStdout();
         if (c.head) {
             expectBuildLog(out, c.head);

@@ -37,19 +37,24 @@ bool parseSize(const std::string& text, CaptureOptions& options)
         && options.width > 0 && options.height > 0;
 }
 
+bool parseNumbers(const std::string& text, std::set<int>& frames)
+{
+    for (const std::string& item : split(text, ',')) {
+        int frame = 0;
+        if (!toInt(item, frame) || frame < 0)
+            return false;
+        frames.insert(frame);
+    }
+    return !frames.empty();
+}
+
 bool parseFrameList(const std::string& text, CaptureOptions& options)
 {
     if (text == "all") {
         options.writeAll = true;
         return true;
     }
-    for (const std::string& item : split(text, ',')) {
-        int frame = 0;
-        if (!toInt(item, frame) || frame < 0)
-            return false;
-        options.writeFrames.insert(frame);
-    }
-    return !options.writeFrames.empty();
+    return parseNumbers(text, options.writeFrames);
 }
 
 bool parseCamera(const std::string& text, CaptureOptions& options)
@@ -110,6 +115,8 @@ bool CaptureOptions::parse(int argc, char** argv, CaptureOptions& options, std::
             ok = parseCamera(value, options);
         else if (arg == "--view")
             ok = BufferView::parse(value, options.view);
+        else if (arg == "--wireframe")
+            ok = parseNumbers(value, options.wireframeFrames);
         else {
             error = "corvanel-capture: unknown option " + arg;
             return false;
@@ -142,6 +149,7 @@ const char* CaptureOptions::usage()
            "  --out DIR             output folder (default capture/), files frame-NNNN.png\n"
            "  --camera path:T       fly the camera path from path time T seconds (default path:0)\n"
            "  --camera free:x,y,z,yaw,pitch   hold a free-look pose (degrees)\n"
+           "  --wireframe LIST      frames drawn as with F1 pressed: 0-based numbers separated by commas\n"
            "  --profile             print GPU and CPU time per pass (median and max over the frames\n"
            "                        after the first) and the whole frame time\n"
            "  --gl-debug            report GL debug messages as they happen; exit with status 3 if\n"

@@ -15,6 +15,7 @@ struct CaptureOptions {
     float frameTime = 1.0f / 60.0f;
     std::set<int> writeFrames;  // empty: write the last frame
     bool writeAll = false;
+    std::set<int> wireframeFrames; // frames drawn as F1 draws them
     std::string outDir = "capture";
     bool freeCamera = false;
     float pathTime = 0;         // path camera: the path clock before the first frame

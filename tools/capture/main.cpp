@@ -137,6 +137,7 @@ int renderFrames(const CaptureOptions& options)
         const auto begin = std::chrono::steady_clock::now();
         World::update(options.frameTime);
         glfwPollEvents();
+        Window::wireframe = options.wireframeFrames.count(frame) != 0;
         Panel::update(options.frameTime);
         Renderer::render();
         Panel::draw();
