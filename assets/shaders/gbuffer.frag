@@ -1,6 +1,6 @@
 #version 450 core
 // Scene G-buffer, read by main.frag and ssao.frag:
-//   gPosition.xyz = world position, w = 1 where geometry was drawn
+//   gPosition.xyz = world position, w = 1 where geometry was drawn (cleared to 0,0,0,0)
 //   gNormal.xyz   = unit world normal; (0, 0, 0) where nothing was drawn (target cleared to 0,0,0,1)
 //   gAlbedo.rgb   = diffuse texture colour, a = 1
 layout(location = 0) out vec4 gPosition;

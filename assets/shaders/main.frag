@@ -4,11 +4,19 @@
 // caustics (water/caustics.frag), the ambient occlusion (ssao_blur.frag, r = 1 unoccluded), the
 // point-light cube (cubeShadow.frag, depth = distance / 25) and the sky (sky/skybox.frag).
 // Whichever G-buffer is nearer the camera decides what a pixel shows.
+//
+// The software rasteriser runs every line of this program for every block of pixels, whichever
+// way its branches go; only a loop that all pixels of a block have left stops early. So each
+// pixel picks the one point it shows (through the surface, mirrored under it, or in front of
+// it) and that point is lit once, and the sky is read once.
 #include "common/constants.glsl"
 #include "common/lights.glsl"
 #include "common/pool.glsl"
 
 in vec2 TexCoords;
+// Worked out once a frame by main.vert from the sky box image.
+flat in vec3 SkyAverage;
+flat in float SunStrength;
 
 out vec4 FragColor;
 
@@ -35,6 +43,7 @@ uniform mat4 projection;
 uniform mat4 view;
 
 #include "common/scene_lighting.glsl"
+#include "common/view_ray.glsl"
 
 const vec3 DEEP_WATER = vec3(0.05, 0.28, 0.38);
 const float SCATTERING = 0.03;    // per world unit of water travelled
@@ -50,6 +59,7 @@ const vec2 SHAFT_TAPS[4] = vec2[](vec2(-2.5, -1.0), vec2(2.5, 1.0), vec2(-1.0, 2
 const int REFRACTION_STEPS = 12;
 const float REFRACTION_THICKNESS = 2.5;  // how deep a surface in the G-buffer is taken to be
 
+
 bool hasGeometry(vec3 normal)
 {
     return dot(normal, normal) > 0.01;
@@ -58,35 +68,6 @@ bool hasGeometry(vec3 normal)
 bool cameraUnderwater()
 {
     return viewPos.y < WATER_LEVEL && abs(viewPos.x) < POOL_HALF_WIDTH && abs(viewPos.z) < POOL_HALF_WIDTH;
-}
-
-// The world direction seen through a point of the screen.
-vec3 viewDirection(vec2 uv)
-{
-    vec2 ndc = uv * 2.0 - 1.0;
-    vec3 eye = vec3(ndc.x / projection[0][0], ndc.y / projection[1][1], -1.0);
-    return normalize(transpose(mat3(view)) * eye);
-}
-
-// The sky above the horizon, averaged over what the sky box image of this view shows of it.
-// Looking straight down shows none: then the whole picture stands in, brightened, so that
-// night still reads darker than day.
-vec3 skyAverage()
-{
-    vec3 up = vec3(0.0);
-    vec3 all = vec3(0.0);
-    float count = 0.0;
-    for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y) {
-            vec2 uv = vec2(0.17 + 0.33 * float(x), 0.17 + 0.33 * float(y));
-            vec3 c = texture(background, uv).rgb;
-            all += c;
-            if (viewDirection(uv).y > 0.03) {
-                up += c;
-                count += 1.0;
-            }
-        }
-    return count > 0.0 ? up / count : all / 9.0 * 2.5;
 }
 
 // The sky in a direction, read from the sky box image where the direction is in the picture,
@@ -110,13 +91,6 @@ vec3 skyColour(vec3 dir, vec3 average)
     return mix(average, sampled, weight);
 }
 
-// How bright the day is, judged from the sky: the lights carry no time of day.
-float sunStrength(vec3 average)
-{
-    float luminance = dot(average, vec3(0.2126, 0.7152, 0.0722));
-    return mix(0.2, 1.0, smoothstep(0.08, 0.45, luminance));
-}
-
 // The colour of deep water: blue-green by day, a dark blue under the moon.
 vec3 waterColour(float sun)
 {
@@ -131,15 +105,9 @@ vec3 throughWater(vec3 colour, float distance, vec3 tint, float sun)
     return colour * waterTransmittance(distance) * mix(vec3(1.0), tint * 1.5, 0.2) + scattered;
 }
 
-// A pool wall or floor point met by a ray under the water, lit like the scene.
-vec3 shadePoolPoint(vec3 p, vec3 n, vec3 toView, float sun)
+// Where a point projects on the screen, from its clip coordinates.
+vec2 screenPosition(vec4 clip)
 {
-    return shadeScene(p, n, poolAlbedo(p, n), 1.0, toView, sun);
-}
-
-vec2 screenPosition(vec3 p)
-{
-    vec4 clip = projection * view * vec4(p, 1.0);
     return clip.w > 1e-4 ? clip.xy / clip.w * 0.5 + 0.5 : vec2(-1.0);
 }
 
@@ -148,61 +116,85 @@ bool onScreen(vec2 uv)
     return all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
 }
 
+// The scene G-buffer's position at `uv`; w is 0 where nothing was drawn.
+vec4 scenePosition(vec2 uv)
+{
+    return texture(gPosition, uv);
+}
+
 // Whether the scene G-buffer shows a surface at `uv` that the point `p` lies just behind, as
 // seen from the camera: the ray has passed through that surface.
 bool behindScene(vec3 p, vec2 uv)
 {
-    if (!onScreen(uv) || !hasGeometry(texture(gNormal, uv).xyz))
+    vec4 scene = scenePosition(uv);
+    if (!onScreen(uv) || scene.w < 0.5)
         return false;
-    float scene = distance(viewPos, texture(gPosition, uv).xyz);
+    float sceneDistance = distance(viewPos, scene.xyz);
     float ray = distance(viewPos, p);
-    return ray > scene && ray < scene + REFRACTION_THICKNESS;
+    return ray > sceneDistance && ray < sceneDistance + REFRACTION_THICKNESS;
 }
 
-// What is seen under the surface along a ray that entered the water at `entry`: the ray is
-// marched across the screen against the scene G-buffer (fish, shark, ground), and ends on the
-// pool's walls or floor when it meets nothing. Shading happens once, after the search: the
-// lighting is the costly part of this program.
-vec3 refractedView(vec3 entry, vec3 dir, vec3 tint, float sun)
+// A surface point to be lit, and the way it is seen.
+struct Seen {
+    vec3 position;
+    vec3 normal;
+    vec3 albedo;
+    float ao;
+    vec3 toView;
+    float travelled;  // world units of water between it and the surface
+};
+
+// What is seen under the surface along a ray that leaves the surface point `entry` downwards:
+// the pool's wall or floor where it lands. With `search` (the ray was refracted into the water
+// from the air) the ray is first marched across the screen against the scene G-buffer (fish,
+// shark, ground) and ends on what it meets there. Where no pixel of a block searches, the
+// march ends at its first step.
+Seen underwaterPoint(vec3 entry, vec3 dir, bool search)
 {
     vec3 wallNormal;
     float tPool = min(poolHit(entry, dir, wallNormal), 80.0);
-    float travelled = tPool;
-    vec3 p = entry + dir * tPool;
-    vec3 n = wallNormal;
-    vec3 albedo = poolAlbedo(p, n);
-    float ao = 1.0;
-    vec2 uv = screenPosition(p);
+    Seen seen = Seen(entry + dir * tPool, wallNormal, vec3(0.0), 1.0, -dir, tPool);
+    // Points along the ray project linearly in clip space: two products here, none per step.
+    vec4 clipEntry = projection * view * vec4(entry, 1.0);
+    vec4 clipDir = projection * view * vec4(dir, 0.0);
+    vec2 uv = screenPosition(clipEntry + clipDir * tPool);
     // The ground lies on the pool floor: show it rather than the tiles under it.
-    bool found = onScreen(uv) && hasGeometry(texture(gNormal, uv).xyz) && distance(texture(gPosition, uv).xyz, p) < 1.0;
+    vec4 atPool = scenePosition(uv);
+    bool found = search && onScreen(uv) && atPool.w > 0.5 && distance(atPool.xyz, seen.position) < 1.0;
     float before = 0.0;
-    for (int i = 1; i <= REFRACTION_STEPS; ++i) {
+    float after = 0.0;
+    bool crossed = false;
+    for (int i = 1; i <= REFRACTION_STEPS && search; ++i) {
         float t = tPool * float(i) / float(REFRACTION_STEPS);
-        if (!behindScene(entry + dir * t, screenPosition(entry + dir * t))) {
-            before = t;
-            continue;
+        if (behindScene(entry + dir * t, screenPosition(clipEntry + clipDir * t))) {
+            after = t;
+            crossed = true;
+            break;
         }
-        // Narrow down the crossing so the refracted picture does not come out in steps.
-        float after = t;
-        for (int k = 0; k < 4; ++k) {
-            float mid = 0.5 * (before + after);
-            if (behindScene(entry + dir * mid, screenPosition(entry + dir * mid)))
-                after = mid;
-            else
-                before = mid;
-        }
-        uv = screenPosition(entry + dir * after);
-        travelled = after;
+        before = t;
+    }
+    // Narrow down the crossing so the refracted picture does not come out in steps. Outside
+    // the march, so that a block runs it once however many steps its pixels took.
+    for (int k = 0; k < 4; ++k) {
+        float mid = 0.5 * (before + after);
+        if (behindScene(entry + dir * mid, screenPosition(clipEntry + clipDir * mid)))
+            after = mid;
+        else
+            before = mid;
+    }
+    if (crossed) {
+        uv = screenPosition(clipEntry + clipDir * after);
+        seen.travelled = after;
         found = true;
-        break;
     }
+    seen.albedo = poolAlbedo(seen.position, seen.normal);
     if (found) {
-        p = texture(gPosition, uv).xyz;
-        n = normalize(texture(gNormal, uv).xyz);
-        albedo = texture(gAlbedo, uv).rgb;
-        ao = texture(ssao, uv).r;
+        seen.position = scenePosition(uv).xyz;
+        seen.normal = normalize(texture(gNormal, uv).xyz);
+        seen.albedo = texture(gAlbedo, uv).rgb;
+        seen.ao = texture(ssao, uv).r;
     }
-    return throughWater(shadeScene(p, n, albedo, ao, -dir, sun), travelled, tint, sun);
+    return seen;
 }
 
 // The sun's reflection on the ripples: a tight core that sparkles on the crests and a wider
@@ -222,42 +214,6 @@ float reflectanceFromAir(float cosTheta)
 {
     const float F0 = 0.02;
     return F0 + (1.0 - F0) * pow(1.0 - clamp(cosTheta, 0.0, 1.0), 3.5);
-}
-
-// The surface seen from the air: sky reflected, pool refracted, mixed by Fresnel.
-vec3 waterFromAbove(vec3 p, vec3 n, vec3 tint, vec3 average, float sun)
-{
-    vec3 v = normalize(p - viewPos);
-    vec3 reflected = reflect(v, n);
-    reflected.y = abs(reflected.y);
-    vec3 refracted = refract(v, n, 1.0 / WATER_IOR);
-    vec3 below = refractedView(p, refracted, tint, sun);
-    vec3 above = skyColour(reflected, average);
-    float f = reflectanceFromAir(dot(-v, n));
-    return mix(below, above, f) + sunGlint(reflected, sun);
-}
-
-// The surface seen from under the water: the sky through Snell's window, total internal
-// reflection of the pool beyond the critical angle.
-vec3 waterFromBelow(vec3 p, vec3 n, vec3 tint, vec3 average, float sun)
-{
-    vec3 v = normalize(p - viewPos);
-    vec3 down = -n;
-    vec3 reflected = reflect(v, down);
-    vec3 wallNormal;
-    float tPool = poolHit(p, reflected, wallNormal);
-    vec3 mirrored = throughWater(shadePoolPoint(p + reflected * tPool, wallNormal, -reflected, sun), tPool, tint, sun);
-    vec3 refracted = refract(v, down, WATER_IOR);
-    if (dot(refracted, refracted) < 0.5)
-        return mirrored;
-    // From the denser side Schlick's curve takes the angle of the transmitted ray: reflectance
-    // climbs to 1 at the critical angle, where Snell's window ends.
-    float f = fresnel(dot(refracted, n));
-    // The window is the brightest thing under water: the whole sky squeezed into one cone, with
-    // the sun in it.
-    vec3 sky = skyColour(refracted, average) * mix(vec3(1.0), tint * 1.5, 0.3) * SNELL_WINDOW_GAIN;
-    sky += sunGlint(refracted, sun) * 2.0;
-    return mix(sky, mirrored, f);
 }
 
 vec3 fog(vec3 colour, float distance, float sun)
@@ -288,23 +244,27 @@ vec3 lightShafts(vec3 dir, float distance, float sun)
     float stepLength = reach / float(SHAFT_SAMPLES);
     float offset = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     vec2 texel = 1.0 / vec2(textureSize(caustics, 0));
+    // The light's projection is affine: points along the ray land on a line of the caustics.
+    vec2 start = lightSpaceCoordinates(viewPos).xy;
+    vec2 along = (lightSpaceMatrix * vec4(dir, 0.0)).xy * 0.5;
     float gathered = 0.0;
     for (int i = 0; i < SHAFT_SAMPLES; ++i) {
         float t = (float(i) + offset) * stepLength;
-        vec3 p = viewPos + dir * t;
-        if (p.y >= WATER_LEVEL)
+        float depth = WATER_LEVEL - (viewPos.y + dir.y * t);
+        if (depth <= 0.0)
             continue;
-        // Four taps a few texels apart: the focused lines are thin, and single taps along so
-        // few samples would sprinkle the picture with sparks instead of drawing beams.
-        vec2 centre = lightSpaceCoordinates(p).xy;
+        // Taps a few texels apart: the focused lines are thin, and single taps along so few
+        // samples would sprinkle the picture with sparks instead of drawing beams. Two taps a
+        // sample, the other pair at the next one, spread the same four across the ray.
+        vec2 centre = start + along * t;
         float focused = 0.0;
-        for (int k = 0; k < 4; ++k) {
-            vec4 c = textureLod(caustics, centre + SHAFT_TAPS[k] * texel, 0.0);
+        for (int k = 0; k < 2; ++k) {
+            vec4 c = textureLod(caustics, centre + SHAFT_TAPS[2 * (i % 2) + k] * texel, 0.0);
             // Only the focused part forms shafts; the even light is the fog's colour already.
             focused += c.g > 0.5 ? min(c.r - 1.0, 2.0) : 0.0;
         }
-        focused = max(focused * 0.25, 0.0);
-        gathered += focused * exp(-(WATER_LEVEL - p.y) * 0.04 - t * FOG_DENSITY);
+        focused = max(focused * 0.5, 0.0);
+        gathered += focused * exp(-depth * 0.04 - t * FOG_DENSITY);
     }
     vec3 colour = light.diffuse * vec3(0.55, 0.85, 0.95);
     return colour * gathered * stepLength / SHAFT_REACH * SHAFT_STRENGTH * sun;
@@ -315,11 +275,12 @@ void main()
     vec2 uv = TexCoords;
     bool under = cameraUnderwater();
 
-    vec3 scenePos = texture(gPosition, uv).xyz;
+    vec4 scenePos = scenePosition(uv);
     vec3 sceneNormal = texture(gNormal, uv).xyz;
     vec4 waterPos = texture(gWaterPosition, uv);
     vec4 waterNormal = texture(gWaterNormal, uv);
-    float sceneDistance = hasGeometry(sceneNormal) ? distance(viewPos, scenePos) : 1e9;
+    vec3 waterAlbedo = texture(gWaterAlbedo, uv).rgb;
+    float sceneDistance = hasGeometry(sceneNormal) ? distance(viewPos, scenePos.xyz) : 1e9;
     float waterDistance = hasGeometry(waterNormal.xyz) ? distance(viewPos, waterPos.xyz) : 1e9;
     bool empty = sceneDistance >= 1e9 && waterDistance >= 1e9;
     // Open sky needs none of the lighting below: the sky box image is the pixel.
@@ -328,34 +289,64 @@ void main()
         return;
     }
 
-    vec3 average = skyAverage();
-    float sun = sunStrength(average);
+    vec3 average = SkyAverage;
+    float sun = SunStrength;
     if (empty) {
         FragColor = vec4(waterColour(sun), 1.0);
         return;
     }
-    vec3 colour;
-    float distance;
-    if (waterDistance < sceneDistance && waterNormal.w > 0.5) {
-        vec3 n = normalize(waterNormal.xyz);
-        vec3 tint = texture(gWaterAlbedo, uv).rgb;
-        colour = under ? waterFromBelow(waterPos.xyz, n, tint, average, sun)
-                       : waterFromAbove(waterPos.xyz, n, tint, average, sun);
-        distance = waterDistance;
-    } else {
+    bool surface = waterDistance < sceneDistance && waterNormal.w > 0.5;
+    bool fromAbove = surface && !under;
+    bool fromBelow = surface && under;
+    vec3 n = normalize(waterNormal.xyz);
+    vec3 v = normalize(waterPos.xyz - viewPos);
+
+    // From above: the pool seen refracted through the surface. From below: the pool mirrored in
+    // it (what the surface reflects beyond the critical angle). Otherwise the point in front.
+    vec3 down = under ? reflect(v, -n) : refract(v, n, 1.0 / WATER_IOR);
+    Seen seen = underwaterPoint(waterPos.xyz, down, fromAbove);
+    if (!surface) {
         // An opaque point: the scene, or a pool wall in front of it.
         bool wall = waterDistance < sceneDistance;
-        vec3 p = wall ? waterPos.xyz : scenePos;
-        vec3 n = normalize(wall ? waterNormal.xyz : sceneNormal);
-        vec3 albedo = wall ? texture(gWaterAlbedo, uv).rgb : texture(gAlbedo, uv).rgb;
-        float ao = wall ? 1.0 : texture(ssao, uv).r;
-        colour = shadeScene(p, n, albedo, ao, normalize(viewPos - p), sun);
-        distance = min(sceneDistance, waterDistance);
+        seen.position = wall ? waterPos.xyz : scenePos.xyz;
+        seen.normal = normalize(wall ? waterNormal.xyz : sceneNormal);
+        seen.albedo = wall ? waterAlbedo : texture(gAlbedo, uv).rgb;
+        seen.ao = wall ? 1.0 : texture(ssao, uv).r;
+        seen.toView = normalize(viewPos - seen.position);
     }
+    vec3 colour = shadeScene(seen.position, seen.normal, seen.albedo, seen.ao, seen.toView, sun);
+
+    if (surface) {
+        vec3 tint = waterAlbedo;
+        vec3 transported = throughWater(colour, seen.travelled, tint, sun);
+        // From above the sky is reflected (never from below the horizon); from below it is seen
+        // through Snell's window, where refraction is possible at all.
+        vec3 reflectedAbove = reflect(v, n);
+        reflectedAbove.y = abs(reflectedAbove.y);
+        vec3 refractedBelow = refract(v, -n, WATER_IOR);
+        bool window = dot(refractedBelow, refractedBelow) >= 0.5;
+        vec3 skyDir = under ? refractedBelow : reflectedAbove;
+        vec3 sky = skyColour(skyDir, average);
+        vec3 glint = sunGlint(skyDir, sun);
+        if (!under) {
+            float f = reflectanceFromAir(dot(-v, n));
+            colour = mix(transported, sky, f) + glint;
+        } else if (window) {
+            // From the denser side Schlick's curve takes the angle of the transmitted ray:
+            // reflectance climbs to 1 at the critical angle, where Snell's window ends. The
+            // window is the brightest thing under water: the whole sky squeezed into one cone,
+            // with the sun in it.
+            float f = fresnel(dot(refractedBelow, n));
+            sky = sky * mix(vec3(1.0), tint * 1.5, 0.3) * SNELL_WINDOW_GAIN + glint * 2.0;
+            colour = mix(sky, transported, f);
+        } else {
+            colour = transported;
+        }
+    }
+    float distance = surface ? waterDistance : min(sceneDistance, waterDistance);
     vec3 dir = viewDirection(uv);
     // From the air the light is seen through the surface: what hides it is the scene behind.
-    bool throughSurface = !under && waterDistance < sceneDistance && waterNormal.w > 0.5;
-    colour += pointLightGlow(dir, throughSurface ? sceneDistance : distance);
+    colour += pointLightGlow(dir, fromAbove ? sceneDistance : distance);
     if (under)
         colour = fog(colour, distance, sun) + lightShafts(dir, distance, sun);
     FragColor = vec4(colour, 1.0);

@@ -1,12 +1,54 @@
 #version 450 core
-// Full-screen quad of the lighting pass.
+// Full-screen quad of the lighting pass. What is the same for every pixel of a frame is worked
+// out here, at four vertices, and handed on unchanged: the software rasteriser would otherwise
+// repeat it for every pixel.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aTexCoords;
 
+layout(binding = 11) uniform sampler2D background;
+
+uniform mat4 projection;
+uniform mat4 view;
+
 out vec2 TexCoords;
+flat out vec3 SkyAverage;
+flat out float SunStrength;
+
+#include "common/view_ray.glsl"
+
+// The sky above the horizon, averaged over what the sky box image of this view shows of it.
+// Looking straight down shows none: then the whole picture stands in, brightened, so that
+// night still reads darker than day.
+vec3 skyAverage()
+{
+    vec3 up = vec3(0.0);
+    vec3 all = vec3(0.0);
+    float count = 0.0;
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y) {
+            vec2 uv = vec2(0.17 + 0.33 * float(x), 0.17 + 0.33 * float(y));
+            // No derivatives here: level 0, which is all the sky image has.
+            vec3 c = textureLod(background, uv, 0.0).rgb;
+            all += c;
+            if (viewDirection(uv).y > 0.03) {
+                up += c;
+                count += 1.0;
+            }
+        }
+    return count > 0.0 ? up / count : all / 9.0 * 2.5;
+}
+
+// How bright the day is, judged from the sky: the lights carry no time of day.
+float sunStrength(vec3 average)
+{
+    float luminance = dot(average, vec3(0.2126, 0.7152, 0.0722));
+    return mix(0.2, 1.0, smoothstep(0.08, 0.45, luminance));
+}
 
 void main()
 {
     TexCoords = aTexCoords;
+    SkyAverage = skyAverage();
+    SunStrength = sunStrength(SkyAverage);
     gl_Position = vec4(aPos, 1.0);
 }

@@ -2,6 +2,10 @@
 // Hemisphere ambient occlusion over the scene G-buffer (world-space positions and normals,
 // converted to view space here). Output r: 1 = unoccluded, 0 = fully occluded; pixels without
 // geometry are 1.
+//
+// Each pixel of a 2 x 2 block takes a quarter of the kernel (every fourth sample, from its place
+// in the block on); the blur's 4 x 4 window holds every place four times, each with its own
+// rotation, so the blurred term still draws on all 64 samples at a quarter of the taps.
 in vec2 TexCoords;
 
 out float FragColor;
@@ -16,6 +20,8 @@ uniform mat4 view;
 uniform vec2 screenSize;
 
 const int KERNEL_SIZE = 64;
+const int PLACES = 4;  // pixels of a 2 x 2 block
+const int SAMPLES_PER_PIXEL = KERNEL_SIZE / PLACES;
 const float RADIUS = 1.0;
 const float BIAS = 0.03;
 
@@ -38,19 +44,22 @@ void main()
     tangent = normalize(tangent);
     mat3 TBN = mat3(tangent, cross(normal, tangent), normal);
 
+    ivec2 place = ivec2(gl_FragCoord.xy) & 1;
+    int first = place.x + 2 * place.y;
     float occlusion = 0.0;
-    for (int i = 0; i < KERNEL_SIZE; ++i) {
-        vec3 samplePos = fragPos + TBN * samples[i] * RADIUS;
+    for (int i = 0; i < SAMPLES_PER_PIXEL; ++i) {
+        vec3 samplePos = fragPos + TBN * samples[first + PLACES * i] * RADIUS;
         vec4 offset = projection * vec4(samplePos, 1.0);
         offset.xy = offset.xy / offset.w * 0.5 + 0.5;
         if (offset.w <= 0.0 || any(lessThan(offset.xy, vec2(0.0))) || any(greaterThan(offset.xy, vec2(1.0))))
             continue;
-        // Empty pixels hold the cleared position (the origin): they occlude nothing.
-        if (dot(texture(gNormal, offset.xy).xyz, texture(gNormal, offset.xy).xyz) < 0.01)
+        // Empty pixels (position w = 0) occlude nothing.
+        vec4 scene = texture(gPosition, offset.xy);
+        if (scene.w < 0.5)
             continue;
-        float sampleDepth = (view * vec4(texture(gPosition, offset.xy).xyz, 1.0)).z;
+        float sampleDepth = (view * vec4(scene.xyz, 1.0)).z;
         float rangeCheck = smoothstep(0.0, 1.0, RADIUS / abs(fragPos.z - sampleDepth));
         occlusion += (sampleDepth >= samplePos.z + BIAS ? 1.0 : 0.0) * rangeCheck;
     }
-    FragColor = 1.0 - occlusion / float(KERNEL_SIZE);
+    FragColor = 1.0 - occlusion / float(SAMPLES_PER_PIXEL);
 }

@@ -81,6 +81,6 @@ void CubeMap::render()
     shader->setVec3("lightPos", lightPos);
     World::renderGameObjects(shader);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The window keeps the clear of the start of the frame (see GBuffer::renderEnvironment).
     glViewport(0, 0, RenderTarget::windowWidth(), RenderTarget::windowHeight());
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

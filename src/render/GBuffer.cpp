@@ -64,6 +64,10 @@ void GBuffer::render()
         envShader->reload();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Position w = 0 marks the pixels nothing was drawn on, so that the passes which read the
+    // position need not read the normal as well to tell.
+    static const float nothingDrawn[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glClearBufferfv(GL_COLOR, 0, nothingDrawn);
     Window::geometryLines(true);
     World::renderGameObjects(shader);
     Window::geometryLines(false);
@@ -82,6 +86,7 @@ void GBuffer::renderEnvironment()
     World::renderGameObjects(envShader);
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The window was cleared at the start of the frame and nothing draws on it before the
+    // lighting pass: clearing it again would only cost a pass over its pixels.
     glViewport(0, 0, RenderTarget::windowWidth(), RenderTarget::windowHeight());
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

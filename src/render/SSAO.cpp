@@ -132,8 +132,8 @@ void SSAO::render()
         shader->reload();
         blurShader->reload();
     }
+    // Both quads cover every pixel with blending off, so neither target is cleared first.
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
-    glClear(GL_COLOR_BUFFER_BIT);
     shader->use();
     Window::setMatrices(shader);
     Window::setScreenSize(shader);
@@ -152,7 +152,6 @@ void SSAO::render()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
-    glClear(GL_COLOR_BUFFER_BIT);
     blurShader->use();
     blurShader->setInt("ssaoInput", 0);
     glActiveTexture(GL_TEXTURE0);

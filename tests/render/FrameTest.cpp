@@ -141,6 +141,31 @@ TEST_F(Frame, ImageIsNeitherUniformNorNaN)
         ASSERT_TRUE(std::isfinite(value));
 }
 
+// The lighting and occlusion passes tell drawn pixels from empty ones by the position's w alone.
+TEST_F(Frame, PositionWMarksExactlyThePixelsWithGeometry)
+{
+    World::update(1.0f / 60.0f);
+    Renderer::render();
+    const std::size_t count = static_cast<std::size_t>(Window::width) * Window::height * 4;
+    std::vector<float> positions(count);
+    std::vector<float> normals(count);
+    glGetTextureImage(Renderer::gbuffer->gPosition, 0, GL_RGBA, GL_FLOAT,
+                      static_cast<GLsizei>(count * sizeof(float)), positions.data());
+    glGetTextureImage(Renderer::gbuffer->gNormal, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(count * sizeof(float)),
+                      normals.data());
+    std::size_t drawn = 0;
+    std::size_t empty = 0;
+    for (std::size_t i = 0; i < count; i += 4) {
+        const float n2 = normals[i] * normals[i] + normals[i + 1] * normals[i + 1] + normals[i + 2] * normals[i + 2];
+        const bool hasGeometry = n2 > 0.01f;
+        ASSERT_EQ(positions[i + 3], hasGeometry ? 1.0f : 0.0f) << "pixel " << i / 4;
+        ++(hasGeometry ? drawn : empty);
+    }
+    // The start-up view shows the pool and the sky above it.
+    EXPECT_GT(drawn, 0u);
+    EXPECT_GT(empty, 0u);
+}
+
 TEST_F(Frame, MinimisedWindowDrawsNothingUntilItHasASizeAgain)
 {
     const int width = Window::width;
