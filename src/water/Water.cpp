@@ -6,12 +6,15 @@
 #include "gpu/MyTextureLoader.h"
 #include "gpu/Shader.h"
 #include "gpu/VertexUpload.h"
+#include "model/DirLight.h"
+#include "water/Caustics.h"
 #include "water/WaterTexture.h"
 #include "world/World.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -46,12 +49,17 @@ Water::Water(unsigned int width, unsigned int height)
 
     current = new WaterTexture(width, height);
     next = new WaterTexture(width, height);
+    glCreateBuffers(1, &dropBuffer);
+    glCreateBuffers(1, &tileBuffer);
     registerFiles();
 
     buildSurfaceMesh();
     buildPoolBox();
     buildCausticsTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    caustics = new Caustics(causticsSize, width, height);
+    for (ComputeShader* program : {caustics->raysShader, caustics->splatShader})
+        program->sources.follow(reloadCausticsCompute, ProgramSources::Follow::includes);
 
     reload();
 }
@@ -65,6 +73,7 @@ Water::~Water()
     delete updateShader;
     delete causticsShader;
     delete environmentShader;
+    delete caustics;
 }
 
 void Water::registerFiles()
@@ -73,6 +82,8 @@ void Water::registerFiles()
     FileWatcher::add("assets/shaders/water/update.comp", [this] { reloadCompute = true; });
     FileWatcher::add("assets/shaders/water/drop.comp", [this] { reloadCompute = true; });
     FileWatcher::add(dropsPath, [this] { reloadDrops = true; });
+    FileWatcher::add(Caustics::raysPath, [this] { reloadCausticsCompute = true; });
+    FileWatcher::add(Caustics::splatPath, [this] { reloadCausticsCompute = true; });
 }
 
 void Water::update(float dt)
@@ -99,7 +110,9 @@ void Water::update(float dt)
 
 void Water::advanceStep()
 {
-    schedule.advance(steps.timeStep, [this](const Drop& drop) { addDrop(drop.center, drop.radius, drop.strength); });
+    falling.clear();
+    schedule.advance(steps.timeStep, [this](const Drop& drop) { falling.push_back(drop); });
+    addDrops(falling);
     stepSimulation();
 }
 
@@ -119,13 +132,31 @@ void Water::flatten()
 
 void Water::addDrop(glm::vec2 center, float radius, float strength)
 {
-    if (dropShader->ID == 0)
+    Drop drop;
+    drop.center = center;
+    drop.radius = radius;
+    drop.strength = strength;
+    addDrops({drop});
+}
+
+void Water::addDrops(const std::vector<Drop>& drops)
+{
+    if (dropShader->ID == 0 || drops.empty())
         return;
+    GLint group[3] = {1, 1, 1};
+    glGetProgramiv(dropShader->ID, GL_COMPUTE_WORK_GROUP_SIZE, group);
+    dropTiles.sort(drops, current->width, current->height, static_cast<unsigned int>(group[0]),
+                   static_cast<unsigned int>(group[1]));
+    // New stores every pass: the previous pass may still be reading the old ones. An empty
+    // store is still a store, and the program never reads past the counts.
+    glNamedBufferData(dropBuffer, static_cast<GLsizeiptr>(std::max<size_t>(1, dropTiles.entries.size()) * sizeof(glm::vec4)),
+                      dropTiles.entries.data(), GL_STREAM_DRAW);
+    glNamedBufferData(tileBuffer, static_cast<GLsizeiptr>(dropTiles.tiles.size() * sizeof(glm::uvec2)),
+                      dropTiles.tiles.data(), GL_STREAM_DRAW);
     dropShader->use();
-    dropShader->setVec2("center", center);
-    dropShader->setFloat("radius", radius);
-    dropShader->setFloat("strength", strength);
-    runPass();
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, dropBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, tileBuffer);
+    runPass(*dropShader);
 }
 
 void Water::stepSimulation()
@@ -133,7 +164,7 @@ void Water::stepSimulation()
     if (updateShader->ID == 0)
         return;
     updateShader->use();
-    runPass();
+    runPass(*updateShader);
 }
 
 void Water::updateNormals()
@@ -141,14 +172,21 @@ void Water::updateNormals()
     if (normalShader->ID == 0)
         return;
     normalShader->use();
-    runPass();
+    runPass(*normalShader);
 }
 
-void Water::runPass()
+void Water::runPass(const ComputeShader& pass)
 {
     current->bindImage(0, GL_READ_ONLY);
     next->bindImage(1, GL_WRITE_ONLY);
-    glDispatchCompute(current->width, current->height, 1);
+    // The group size is the source's choice and may change with a reload; every source checks
+    // its texel against the grid, so the groups may overhang it.
+    GLint group[3] = {1, 1, 1};
+    glGetProgramiv(pass.ID, GL_COMPUTE_WORK_GROUP_SIZE, group);
+    const auto groups = [](unsigned int texels, GLint size) {
+        return (texels + static_cast<unsigned int>(size) - 1) / static_cast<unsigned int>(size);
+    };
+    glDispatchCompute(groups(current->width, group[0]), groups(current->height, group[1]), 1);
     // The next pass reads these texels as an image, the drawing programs through a sampler.
     glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
     swapTexture();
@@ -292,25 +330,16 @@ void Water::render(Shader* shader)
 
 void Water::renderCaustics(unsigned int texture)
 {
-    // The caustics target keeps its own size whatever the window does.
+    if (reloadCausticsCompute.exchange(false)) {
+        caustics->reload();
+        std::cout << "reload caustics computing shader" << std::endl;
+    }
+    // The caustics target keeps its own size whatever the window does. No clear: the resolve
+    // writes every texel and tests no depth, and the frame began with the window cleared.
     glViewport(0, 0, causticsSize, causticsSize);
     glBindFramebuffer(GL_FRAMEBUFFER, causticsFBO);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    causticsShader->use();
-    current->bind(0);
-    Window::setMatrices(causticsShader);
-    causticsShader->setMat4("lightSpaceMatrix", World::getLightSpaceMatrix());
-    causticsShader->setDirLight("light", World::getDirLight());
-    causticsShader->setInt("tex", 0);
-    causticsShader->setInt("environment", 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glBindVertexArray(VAO);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
-
+    caustics->render(current->textureID, texture, World::getLightSpaceMatrix(), World::getDirLight()->direction,
+                     *causticsShader);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, static_cast<int>(Window::getWidth()), static_cast<int>(Window::getHeight()));
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "water/DropSchedule.h"
+#include "water/DropTiles.h"
 #include "water/StepAccumulator.h"
 
 #include <glm/glm.hpp>
 
 #include <atomic>
+#include <vector>
 
+class Caustics;
 class ComputeShader;
 class Shader;
 class WaterTexture;
@@ -42,8 +45,13 @@ public:
     std::atomic<bool> reloadEnvironment{false};
     std::atomic<bool> reloadCaustics{false}; // any file of the caustics program was saved
     std::atomic<bool> reloadDrops{false};
+    // The caustics compute sources, consumed by renderCaustics.
+    std::atomic<bool> reloadCausticsCompute{false};
+    Caustics* caustics = nullptr; // the caustics passes; causticsShader is their last
     StepAccumulator steps;   // timeStep 1/60 s and the accumulator
     DropSchedule schedule;   // drops, nextDrop, dropTime, period
+    unsigned int dropBuffer = 0; // the drops of one drop pass, by work group (DropTiles)
+    unsigned int tileBuffer = 0; // each work group's run of dropBuffer
     bool paused = false;     // no step runs (the drop cycle waits too); reloads still apply
 
     // Needs a current GL context and the watched files to exist (see the registrations).
@@ -56,6 +64,8 @@ public:
     // Pending reloads, then as many fixed steps as the frame time allows, then normals once.
     void update(float dt);
     void addDrop(glm::vec2 center, float radius, float strength);
+    // Stamps all the drops in one pass, with the same result as one addDrop each in list order.
+    void addDrops(const std::vector<Drop>& drops);
     // One fixed step as update runs it, due drops included, then the normals: paused water
     // moves on by exactly one step.
     void stepOnce();
@@ -72,13 +82,16 @@ public:
     void renderCaustics(unsigned int texture);
 
 private:
+    // The drops due in the current step and their sorting, kept to reuse their storage.
+    std::vector<Drop> falling;
+    DropTiles dropTiles;
     void registerFiles();
     void buildSurfaceMesh();
     void buildPoolBox();
     void buildCausticsTarget();
     // The drops that fall due in one step, then the wave update.
     void advanceStep();
-    // Binds the pair to image units 0 (read) and 1 (write), dispatches one group per texel,
-    // waits for the image writes and swaps.
-    void runPass();
+    // Binds the pair to image units 0 (read) and 1 (write), dispatches the program `pass` (in
+    // use) over the grid, waits for the image writes and swaps.
+    void runPass(const ComputeShader& pass);
 };

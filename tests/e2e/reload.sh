@@ -13,6 +13,7 @@ GBUFFER="Reload GBuffer Shader"
 MAIN="reload skinning/main shaders"
 SHADOW="Reload ShadowMap Shader"
 DROPS="reload drops"
+CAUSTICS="reload caustics computing shader"
 WORLD="Reload World"
 SILENT=-
 
@@ -29,6 +30,8 @@ rows=(
   "assets/shaders/water/update.comp $COMPUTE"
   "assets/shaders/water/drop.comp $COMPUTE"
   "assets/drops.txt $DROPS"
+  "assets/shaders/water/caustics-rays.comp $CAUSTICS"
+  "assets/shaders/water/caustics-splat.comp $CAUSTICS"
   "assets/swarm.txt $WORLD"
   "assets/shaders/skinning.vert $MAIN"
   "assets/shaders/skinning.frag $MAIN"
@@ -53,13 +56,13 @@ rows=(
   "assets/shaders/sky/skybox.frag $SILENT"
   # Included files: every owner of a program that includes one reports its rebuild once, even
   # where two of its programs include it (main and skinning; the geometry and light-view pass).
-  "assets/shaders/common/constants.glsl $MAIN,$WATER"
-  "assets/shaders/common/lights.glsl $MAIN,$WATER"
+  "assets/shaders/common/constants.glsl $MAIN,$WATER,$CAUSTICS"
+  "assets/shaders/common/lights.glsl $MAIN,$CAUSTICS"
   "assets/shaders/common/lit_vertex.glsl $MAIN,$GBUFFER"
   "assets/shaders/common/model_vertex.glsl $MAIN,$GBUFFER,$SHADOW"
   "assets/shaders/common/pool.glsl $MAIN,$WATER"
   "assets/shaders/common/scene_lighting.glsl $MAIN"
-  "assets/shaders/common/water_state.glsl $GBUFFER,$WATER"
+  "assets/shaders/common/water_state.glsl $GBUFFER,$COMPUTE,$CAUSTICS"
 )
 
 # Lines a reload adds to the output: the swarm reload echoes its whole block.

@@ -22,6 +22,7 @@ known=(
   "(position_influence|center_influence|acceleration|max_speed|swarm_size) $num"
   'hello'
   'reload test computing shader|reload water shader|reload drops|reload skinning/main shaders'
+  'reload caustics computing shader'
   'Reload GBuffer Shader|Reload ShadowMap Shader'
   "$num $num $num|$num $num"
 )
@@ -38,9 +39,9 @@ status=0
 grep -q '^GL debug: ' capture.txt && { cat capture.txt >&2; fail "GL debug messages during 60 frames"; }
 [ -s capture/frame-0059.png ] || fail "the capture tool wrote no last frame"
 
-# The check itself: a drop radius declared as an int makes the float upload a GL error.
-sed -i 's/^uniform float radius;/uniform int radius;/' assets/shaders/water/drop.comp
-grep -q '^uniform int radius;' assets/shaders/water/drop.comp || fail "drop.comp no longer declares radius"
+# The check itself: the caustics target size declared unsigned makes the int upload a GL error.
+sed -i 's/^uniform int targetSize;/uniform uint targetSize;/' assets/shaders/water/caustics.frag
+grep -q '^uniform uint targetSize;' assets/shaders/water/caustics.frag || fail "caustics.frag no longer declares targetSize"
 status=0
 "$CAPTURE" --size 320x180 --frames 5 --gl-debug --out "$E2E_DIR/broken" >broken.txt 2>&1 || status=$?
 [ "$status" -eq 3 ] || { cat broken.txt >&2; fail "a GL error did not make --gl-debug fail (status $status)"; }

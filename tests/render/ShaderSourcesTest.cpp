@@ -2,6 +2,7 @@
 #include "model/Mesh.h"
 #include "support/GlContext.h"
 #include "support/TempDir.h"
+#include "water/Caustics.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -47,8 +48,7 @@ const std::vector<ProgramCase>& scenePrograms()
          {"model", "gBones", "animated", "shadowMatrices[0]", "shadowMatrices[5]", "lightPos", "far_plane"}},
         {"assets/shaders/water/gbuffer-water.vert", "assets/shaders/water/gbuffer-water.frag", nullptr,
          {"model", "projection", "view", "tex"}},
-        {"assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag", nullptr,
-         {"tex", "environment", "lightSpaceMatrix", "light.direction"}},
+        {"assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag", nullptr, {"targetSize"}},
         {"assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag", nullptr,
          {"model", "projection", "view"}},
         {"assets/shaders/main.vert", "assets/shaders/view.frag", nullptr, {"mode", "screenSize"}},
@@ -238,61 +238,24 @@ std::vector<glm::vec4> renderCaustics(int target, NormalField normalAt)
 {
     const int grid = 64;
     const float scale = 29.033335f;
-    std::vector<float> vertices;
     std::vector<glm::vec4> state(size_t(grid * grid));
     for (int j = 0; j < grid; ++j)
         for (int i = 0; i < grid; ++i) {
             const float x = float(i) / grid - 0.5f, z = float(j) / grid - 0.5f;
-            vertices.insert(vertices.end(), {x, 0.5f, z, float(i) / grid, float(j) / grid});
             const glm::vec2 n = normalAt(x * scale, z * scale);
             state[size_t(j * grid + i)] = glm::vec4(0.0f, 0.0f, n.x, n.y);
         }
-    std::vector<unsigned int> indices;
-    for (int j = 0; j + 1 < grid; ++j)
-        for (int i = 0; i + 1 < grid; ++i) {
-            const unsigned int k = unsigned(j * grid + i), w = unsigned(grid);
-            indices.insert(indices.end(), {k, k + w, k + 1, k + 1, k + w, k + w + 1});
-        }
-    GLuint vao = 0, buffers[2] = {};
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(2, buffers);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(unsigned int)), indices.data(),
-                 GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(1);
-
     const GLuint stateTexture = floatTexture(grid, grid, GL_RGBA32F, state);
     const GLuint environment = floatTexture(grid, grid, GL_RGBA16F, std::vector<glm::vec4>(size_t(grid * grid), {0, 0, 0, 1}));
-    Shader shader("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag", nullptr);
-    FloatTarget caustics(target, target, GL_RGBA16F);
+    Shader resolve("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag", nullptr);
+    Caustics caustics(target, grid, grid);
+    FloatTarget result(target, target, GL_RGBA16F);
     glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    shader.use();
-    shader.setMat4("lightSpaceMatrix", lightSpace());
-    glm::vec3 direction(0.01f, -1.0f, 0.0f);
-    shader.setVec3("light.direction", direction);
-    shader.setInt("tex", 0);
-    shader.setInt("environment", 1);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, stateTexture);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, environment);
-    glActiveTexture(GL_TEXTURE0);
-    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
-    std::vector<glm::vec4> pixels = caustics.read();
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
+    caustics.render(stateTexture, environment, lightSpace(), glm::vec3(0.01f, -1.0f, 0.0f), resolve);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the caller's depth test is given back";
+    std::vector<glm::vec4> pixels = result.read();
     glDeleteTextures(1, &stateTexture);
     glDeleteTextures(1, &environment);
-    glDeleteBuffers(2, buffers);
-    glDeleteVertexArrays(1, &vao);
     return pixels;
 }
 

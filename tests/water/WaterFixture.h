@@ -11,9 +11,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The result of a counting query (GL_PRIMITIVES_GENERATED, GL_COMPUTE_SHADER_INVOCATIONS_ARB)
+// over the GL calls inside `run`.
+inline GLuint countedBy(GLenum target, const std::function<void()>& run)
+{
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(target, query);
+    run();
+    glEndQuery(target);
+    GLuint count = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
 
 // A working directory holding the repository's compute sources, small drawing programs of our
 // own (so these tests do not depend on the scene's look) and a drop script.
@@ -30,12 +46,13 @@ protected:
                                                 "void main() { gl_Position = projection * view * vec4(aPos, 1.0); }\n";
     static constexpr const char* fragmentSource = "#version 450 core\nout vec4 color;\n"
                                                   "void main() { color = vec4(1.0); }\n";
+    static constexpr const char* computeSource = "#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() {}\n";
 
     void SetUp() override
     {
         GlContext::hidden();
-        for (const char* pass : {"drop", "update", "normal"}) {
-            const std::string rel = std::string("assets/shaders/water/") + pass + ".comp";
+        for (const char* rel : {"assets/shaders/water/drop.comp", "assets/shaders/water/update.comp",
+                                "assets/shaders/water/normal.comp", "assets/shaders/common/water_state.glsl"}) {
             std::filesystem::create_directories((dir.path() / rel).parent_path());
             std::filesystem::copy_file(sourceDir() / rel, dir.path() / rel);
         }
@@ -43,6 +60,8 @@ protected:
             dir.write(std::string("assets/shaders/") + program + ".vert", vertexSource);
             dir.write(std::string("assets/shaders/") + program + ".frag", fragmentSource);
         }
+        for (const char* pass : {"caustics-rays", "caustics-splat"})
+            dir.write(std::string("assets/shaders/water/") + pass + ".comp", computeSource);
         dir.write("assets/drops.txt", dropScript());
         cwd = std::make_unique<ScopedWorkingDir>(dir.path());
     }

@@ -1,3 +1,5 @@
+#include "WaterFixture.h"
+
 #include "app/FileWatcher.h"
 #include "app/Window.h"
 #include "gpu/MyTextureLoader.h"
@@ -67,15 +69,7 @@ protected:
 // Primitives the draws inside `draw` sent down the pipeline.
 GLuint primitivesDrawnBy(const std::function<void()>& draw)
 {
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    GLuint count = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
+    return countedBy(GL_PRIMITIVES_GENERATED, draw);
 }
 
 GLint integer(GLenum name)
@@ -159,7 +153,7 @@ TEST_F(WaterRender, CausticsRenderAt1024AndGiveTheWindowBack)
         glfwSetWindowSize(Window::window, w, h);
         ASSERT_TRUE(waitFor([w, h] { return Window::width == w && Window::height == h; }));
 
-        EXPECT_EQ(130050u, primitivesDrawnBy([] { water->renderCaustics(environment); }));
+        water->renderCaustics(environment);
         EXPECT_EQ(0, integer(GL_FRAMEBUFFER_BINDING));
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
@@ -234,4 +228,42 @@ TEST_F(WaterRender, RebuildOrderIsSurfaceEnvironmentCaustics)
     testing::internal::CaptureStdout();
     EXPECT_EQ(130050u + 10u, primitivesDrawnBy([] { water->render(surface); }));
     EXPECT_EQ(line, testing::internal::GetCapturedStdout());
+}
+
+TEST_F(WaterRender, ACausticsSourceThatWritesNoLightTakesTheCausticsAway)
+{
+    auto litTexels = [] {
+        // As in a frame: the sky pass before leaves blending on, and the constant source writes
+        // alpha 0, which blended would keep the last frame's light.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        water->renderCaustics(environment);
+        EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "the caller's blending is given back";
+        glDisable(GL_BLEND);
+        std::vector<float> texels(4 * 1024 * 1024);
+        glGetTextureImage(water->causticsTexture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * 4),
+                          texels.data());
+        int lit = 0;
+        for (size_t k = 1; k < texels.size(); k += 4)
+            lit += texels[k] > 0.5f ? 1 : 0;
+        return lit;
+    };
+    ASSERT_GT(litTexels(), 100000);
+    const std::string path = "assets/shaders/water/caustics.frag";
+    fs::copy_file(path, path + ".good");
+    std::ofstream(path, std::ios::trunc) << "#version 450 core\nout vec4 FragColor;\nvoid main() { FragColor = vec4(0.0); }\n";
+    // A save raises both flags: the caustics sources are also registered for the compute programs.
+    water->reloadCaustics = true;
+    water->reloadCompute = true;
+    testing::internal::CaptureStdout();
+    water->update(0.0f);
+    water->render(surface);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0, litTexels());
+    fs::rename(path + ".good", path);
+    water->reloadCaustics = true;
+    testing::internal::CaptureStdout();
+    water->render(surface);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(litTexels(), 100000);
 }

@@ -1,6 +1,10 @@
 #include "WaterFixture.h"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 #include <cmath>
 #include <regex>
 
@@ -39,7 +43,8 @@ TEST_F(WaterSimulation, ConstructionPrintsRegistersAndStartsAtRest)
         "assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag",
         "assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag",
         "assets/shaders/water/normal.comp",   "assets/shaders/water/update.comp",
-        "assets/shaders/water/drop.comp",     "assets/drops.txt"};
+        "assets/shaders/water/drop.comp",     "assets/drops.txt",
+        "assets/shaders/water/caustics-rays.comp", "assets/shaders/water/caustics-splat.comp"};
     EXPECT_EQ(expected, watched);
 
     for (const WaterTexture* texture : {water->current, water->next}) {
@@ -208,4 +213,118 @@ TEST_F(WaterSimulation, FlatAgainStillsBothStateTextures)
     // Still water stays still.
     water->stepSimulation();
     EXPECT_EQ(0.0f, maxAbsHeight(readBack(water->current)));
+}
+
+namespace {
+
+// Compute invocations run by the passes inside `run`: a dispatch over the grid costs the same
+// count whatever its program does, so this counts passes.
+GLuint computeInvocations(const std::function<void()>& run)
+{
+    return countedBy(GL_COMPUTE_SHADER_INVOCATIONS_ARB, run);
+}
+
+void clearToRest(WaterTexture* texture, float value = 0.0f)
+{
+    const GLfloat texel[4] = {value, value, value, value};
+    glClearTexImage(texture->textureID, 0, GL_RGBA, GL_FLOAT, texel);
+}
+
+// Overlapping drops of every size (every tenth on the centre), some at the walls, one of
+// radius 0 and some that dig.
+std::vector<Drop> crowd(int count)
+{
+    std::vector<Drop> drops;
+    for (int k = 0; k < count; ++k) {
+        Drop drop;
+        drop.center = k % 10 == 0 ? glm::vec2(0.5f) : glm::vec2(std::fmod(0.37f * k, 1.0f), std::fmod(0.61f * k + 0.1f, 1.0f));
+        drop.radius = k == 3 ? 0.0f : 0.01f + 0.07f * std::fmod(0.29f * k, 1.0f);
+        drop.strength = (k % 5 == 4 ? -0.004f : 0.01f) * (1.0f + 0.1f * static_cast<float>(k % 7));
+        drops.push_back(drop);
+    }
+    return drops;
+}
+
+} // namespace
+
+TEST_F(WaterSimulation, DropsOfOneStepGoInOnePassWithTheFieldOfOneByOne)
+{
+    build();
+    const std::vector<Drop> drops = crowd(60);
+    GLuint onePass = 0;
+    for (const Drop& drop : drops) {
+        const GLuint invocations = computeInvocations([&] { water->addDrop(drop.center, drop.radius, drop.strength); });
+        onePass = std::max(onePass, invocations);
+    }
+    ASSERT_GE(onePass, 256u * 256u) << "one pass covers the grid";
+    const std::vector<float> oneByOne = readBack(water->current);
+
+    clearToRest(water->current);
+    EXPECT_EQ(onePass, computeInvocations([&] { water->addDrops(drops); }));
+    const std::vector<float> together = readBack(water->current);
+
+    float largest = 0.0f, difference = 0.0f;
+    for (size_t k = 0; k < together.size(); ++k) {
+        largest = std::max(largest, std::fabs(oneByOne[k]));
+        difference = std::max(difference, std::fabs(together[k] - oneByOne[k]));
+    }
+    EXPECT_GT(largest, 0.02f) << "the drops overlap";
+    EXPECT_LT(difference, 1e-6f);
+}
+
+class CrowdedWater : public WaterFixture {
+protected:
+    // Five hundred drops due in the first step.
+    std::string dropScript() const override
+    {
+        std::string script = "500 10\n";
+        for (const Drop& drop : crowd(500))
+            script += "0 " + std::to_string(drop.center.x) + " " + std::to_string(drop.center.y) + " " +
+                      std::to_string(drop.radius) + " " + std::to_string(drop.strength) + "\n";
+        return script;
+    }
+};
+
+TEST_F(CrowdedWater, AStepOfManyDropsCostsThreePasses)
+{
+    build();
+    ASSERT_EQ(500u, water->schedule.drops.size());
+    const GLuint onePass = computeInvocations([&] { water->updateNormals(); });
+    // One step (all the drops, the wave update) and the normals.
+    EXPECT_EQ(3 * onePass, computeInvocations([&] { water->update(0.02f); }));
+    EXPECT_EQ(500, water->schedule.nextDrop);
+    EXPECT_TRUE(allFinite(readBack(water->current)));
+}
+
+TEST_F(WaterSimulation, HugeDropsAndPoisonedStatesComeBackToCalmWater)
+{
+    build();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float strength;  // of one drop at the centre
+        float poison;    // every channel of the state before it, 0 for a state at rest
+    };
+    for (const Case& c : {Case{"huge", 3e38f, 0.0f}, Case{"huge hole", -3e38f, 0.0f}, Case{"infinite", inf, 0.0f},
+                          Case{"not a number", nan, 0.0f}, Case{"state of infinities", 0.01f, inf},
+                          Case{"state of NaN", 0.01f, nan}}) {
+        SCOPED_TRACE(c.name);
+        clearToRest(water->current, c.poison);
+        water->addDrop(glm::vec2(0.5f, 0.5f), 0.04f, c.strength);
+        water->stepSimulation();
+        water->updateNormals();
+        const std::vector<float> soon = readBack(water->current);
+        ASSERT_TRUE(allFinite(soon)) << "after one step";
+        EXPECT_LE(maxAbsHeight(soon), 0.25f);
+
+        // One cycle of the schedule later, a plain drop shows as it would on calm water.
+        for (int step = 0; step < 600; ++step)
+            water->stepSimulation();
+        const std::vector<float> calm = readBack(water->current);
+        ASSERT_TRUE(allFinite(calm));
+        const float before = at(calm, 256, 64, 64);
+        water->addDrop(glm::vec2(0.25f, 0.25f), 0.04f, 0.01f);
+        EXPECT_NEAR(0.01f, at(readBack(water->current), 256, 64, 64) - before, 1e-6f);
+    }
 }

@@ -10,6 +10,7 @@
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -126,14 +127,15 @@ void write(const std::filesystem::path& path, const char* text)
     std::ofstream(path) << text;
 }
 
-// One simulation frame of the 256 x 256 water: a drop, an update step and the normals, waited
-// for with glFinish so the GPU (llvmpipe) time is measured, not just the submission.
+// One simulation frame of the 256 x 256 water: the drops of a step (argument: how many, spread
+// over the pool), an update step and the normals, waited for with glFinish so the GPU
+// (llvmpipe) time is measured, not just the submission.
 void waterStep(benchmark::State& state)
 {
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "corvanel-bench";
     std::filesystem::remove_all(scratch);
-    for (const char* pass : {"drop", "update", "normal"}) {
-        const std::string rel = std::string("assets/shaders/water/") + pass + ".comp";
+    for (const char* rel : {"assets/shaders/water/drop.comp", "assets/shaders/water/update.comp",
+                            "assets/shaders/water/normal.comp", "assets/shaders/common/water_state.glsl"}) {
         std::filesystem::create_directories((scratch / rel).parent_path());
         std::filesystem::copy_file(std::filesystem::path(CORVANEL_SOURCE_DIR) / rel, scratch / rel);
     }
@@ -143,6 +145,9 @@ void waterStep(benchmark::State& state)
         write(scratch / (std::string("assets/shaders/") + program + ".vert"), vertex);
         write(scratch / (std::string("assets/shaders/") + program + ".frag"), fragment);
     }
+    for (const char* pass : {"caustics-rays", "caustics-splat"})
+        write(scratch / (std::string("assets/shaders/water/") + pass + ".comp"),
+              "#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() {}\n");
     write(scratch / "assets/drops.txt", "0 10\n");
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(scratch);
@@ -166,8 +171,16 @@ void waterStep(benchmark::State& state)
     glewInit();
     {
         Water water(256, 256);
+        std::vector<Drop> drops;
+        for (int k = 0; k < state.range(0); ++k) {
+            Drop drop;
+            drop.center = glm::vec2(0.5f) + 0.4f * glm::vec2(std::cos(0.7f * k), std::sin(1.3f * k));
+            drop.radius = 0.04f;
+            drop.strength = 0.01f / static_cast<float>(state.range(0));
+            drops.push_back(drop);
+        }
         for (auto _ : state) {
-            water.addDrop(glm::vec2(0.5f, 0.5f), 0.04f, 0.01f);
+            water.addDrops(drops);
             water.stepSimulation();
             water.updateNormals();
             glFinish();
@@ -179,7 +192,7 @@ void waterStep(benchmark::State& state)
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(scratch);
 }
-BENCHMARK(waterStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(waterStep)->Arg(1)->Arg(2000)->ArgName("drops")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

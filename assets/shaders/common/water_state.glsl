@@ -32,3 +32,21 @@ vec3 waterNormal(vec4 state)
     vec2 xz = state.ba;
     return normalize(vec3(xz.x, sqrt(max(0.0, 1.0 - dot(xz, xz))), xz.y));
 }
+
+// The range of the simulated motion, far beyond anything a drop of the schedule makes (heights
+// of a few hundredths). A runaway or non-finite value is the one thing the wave equation never
+// recovers from: it reaches every neighbour within a few steps and stays. So every pass that
+// writes a height or a velocity keeps it in range: a finite value beyond it is held at its
+// edge, and an infinite one or NaN (for which every comparison is false) becomes rest, so a
+// poisoned surface is calm again after one step.
+const float MAX_WATER_HEIGHT = 0.25;
+const float MAX_WATER_VELOCITY = 25.0;
+
+float waterBounded(float value, float limit)
+{
+    if (abs(value) <= limit)
+        return value;
+    if (abs(value) <= uintBitsToFloat(0x7f7fffffu)) // the largest finite float
+        return sign(value) * limit;
+    return 0.0;
+}

@@ -5,7 +5,10 @@
 //   b = x of the unit surface normal
 //   a = z of the unit surface normal (y = sqrt(1 - b*b - a*a))
 // Derives the normals from the heights by central differences; height and velocity are copied.
-layout(local_size_x = 1, local_size_y = 1) in;
+// 16 x 16 texels a work group: the rasteriser runs a group's invocations together in SIMD
+// lanes, so one texel per group would pay a group's overhead 65 536 times. The owner reads the
+// size back from the program and dispatches enough groups to cover the grid.
+layout(local_size_x = 16, local_size_y = 16) in;
 
 layout(rgba32f, binding = 0) readonly uniform image2D stateIn;
 layout(rgba32f, binding = 1) writeonly uniform image2D stateOut;

@@ -6,7 +6,11 @@
 //   a = z of the unit surface normal (y = sqrt(1 - b*b - a*a))
 // Advances the waves by one fixed step of 1/60 s: a damped wave equation on the grid. Normals
 // are carried over; the normal pass renews them after the last step of a frame.
-layout(local_size_x = 1, local_size_y = 1) in;
+#include "../common/water_state.glsl"
+// 16 x 16 texels a work group: the rasteriser runs a group's invocations together in SIMD
+// lanes, so one texel per group would pay a group's overhead 65 536 times. The owner reads the
+// size back from the program and dispatches enough groups to cover the grid.
+layout(local_size_x = 16, local_size_y = 16) in;
 
 layout(rgba32f, binding = 0) readonly uniform image2D stateIn;
 layout(rgba32f, binding = 1) writeonly uniform image2D stateOut;
@@ -39,8 +43,8 @@ void main()
     vec4 state = imageLoad(stateIn, texel);
     float average = 0.25 * (heightAt(texel + ivec2(1, 0), size) + heightAt(texel - ivec2(1, 0), size) +
                             heightAt(texel + ivec2(0, 1), size) + heightAt(texel - ivec2(0, 1), size));
-    float velocity = (state.g + (average - state.r) * (STIFFNESS / DT)) * DAMPING;
+    float velocity = waterBounded((state.g + (average - state.r) * (STIFFNESS / DT)) * DAMPING, MAX_WATER_VELOCITY);
     // Semi-implicit: the new velocity moves the height, which is what keeps the scheme stable.
-    float height = (state.r + velocity * DT) * LEVEL_DECAY;
+    float height = waterBounded((state.r + velocity * DT) * LEVEL_DECAY, MAX_WATER_HEIGHT);
     imageStore(stateOut, texel, vec4(height, velocity, state.b, state.a));
 }

@@ -1,0 +1,92 @@
+#include "water/DropTiles.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+Drop drop(float x, float y, float radius, float strength = 0.01f)
+{
+    Drop d;
+    d.center = glm::vec2(x, y);
+    d.radius = radius;
+    d.strength = strength;
+    return d;
+}
+
+// The work groups (column + 4 * row) whose run holds the drop of the given strength.
+std::set<unsigned int> groupsHolding(const DropTiles& sorted, float strength)
+{
+    std::set<unsigned int> groups;
+    for (unsigned int g = 0; g < sorted.tiles.size(); ++g)
+        for (unsigned int k = sorted.tiles[g].x; k < sorted.tiles[g].x + sorted.tiles[g].y; ++k)
+            if (sorted.entries[k].w == strength)
+                groups.insert(g);
+    return groups;
+}
+
+} // namespace
+
+// A 64 x 64 grid in 16 x 16 groups: 4 x 4 groups, texel i at i / 64.
+TEST(DropTiles, EachDropGoesToTheGroupsItReaches)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::set<unsigned int> all;
+    for (unsigned int g = 0; g < 16; ++g)
+        all.insert(g);
+    struct Case {
+        const char* name;
+        Drop drop;
+        std::set<unsigned int> groups;
+    };
+    const std::vector<Case> cases = {
+        {"inside one group", drop(8 / 64.0f, 40 / 64.0f, 2 / 64.0f), {8}},
+        {"across four groups", drop(0.5f, 0.5f, 3 / 64.0f), {5, 6, 9, 10}},
+        {"centre outside, reaching in", drop(-0.02f, 0.1f, 0.05f), {0}},
+        {"beyond the far corner, reaching in", drop(1.01f, 1.01f, 0.05f), {15}},
+        {"outside, not reaching", drop(-0.5f, 0.5f, 0.2f), {}},
+        {"radius 0", drop(0.5f, 0.5f, 0.0f), {}},
+        {"negative radius", drop(0.5f, 0.5f, -1.0f), {}},
+        {"NaN radius", drop(0.5f, 0.5f, nan), {}},
+        {"NaN centre", drop(nan, 0.5f, 0.1f), {}},
+        {"infinite centre", drop(inf, 0.5f, 0.1f), {}},
+        {"infinite radius", drop(0.5f, 0.5f, inf), all},
+        {"huge radius", drop(0.5f, 0.5f, 3e38f), all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropTiles sorted;
+        sorted.sort({c.drop}, 64, 64, 16, 16);
+        ASSERT_EQ(16u, sorted.tiles.size());
+        EXPECT_EQ(c.groups, groupsHolding(sorted, c.drop.strength));
+        EXPECT_EQ(c.groups.size(), sorted.entries.size()) << "one entry per group reached";
+    }
+}
+
+TEST(DropTiles, RunsFollowTheListAndCoverPartialGroups)
+{
+    // 40 x 24 texels in 16 x 16 groups: 3 x 2 groups, the last column and row only partly used.
+    const std::vector<Drop> drops = {drop(0.9f, 0.9f, 0.05f, 1.0f), drop(0.1f, 0.1f, 0.05f, 2.0f),
+                                     drop(0.95f, 0.95f, 0.02f, 3.0f), drop(0.92f, 0.9f, 0.05f, 4.0f)};
+    DropTiles sorted;
+    sorted.sort(drops, 40, 24, 16, 16);
+    ASSERT_EQ(6u, sorted.tiles.size());
+    const glm::uvec2 last = sorted.tiles[5];
+    std::vector<float> run;
+    for (unsigned int k = last.x; k < last.x + last.y; ++k)
+        run.push_back(sorted.entries[k].w);
+    EXPECT_EQ((std::vector<float>{1.0f, 3.0f, 4.0f}), run) << "the corner group's drops in list order";
+    EXPECT_EQ((std::set<unsigned int>{0}), groupsHolding(sorted, 2.0f));
+    // The runs follow one another without gaps or overlaps.
+    unsigned int next = 0;
+    for (const glm::uvec2& tile : sorted.tiles) {
+        EXPECT_EQ(next, tile.x);
+        next += tile.y;
+    }
+    EXPECT_EQ(next, sorted.entries.size());
+}
