@@ -164,7 +164,8 @@ void passesSection()
 // ---- Swarm ----------------------------------------------------------------------------------
 
 // The values the steering serves: lengths within a pool far wider than the one drawn, weights
-// that do not overwhelm the others a thousandfold, and no more fish than the program places.
+// that do not overwhelm the others a thousandfold, and no more fish than a swarm file may ask
+// for (Swarm::maxSwarmSize).
 struct SwarmField {
     const char* name;
     float SwarmParameters::* real;
@@ -184,7 +185,6 @@ const SwarmField swarmFields[] = {
     {"acceleration", &SwarmParameters::acceleration, 0.0f, 1000.0f},
     {"max_speed", &SwarmParameters::max_speed, 0.0f, 1000.0f},
 };
-constexpr int maxFish = 10000;
 
 void swarmSection()
 {
@@ -199,7 +199,7 @@ void swarmSection()
             value = std::isfinite(value) ? std::clamp(value, field.low, field.high) : field.low;
     }
     if (ImGui::InputInt("swarm_size", &edited.swarm_size, 1, 10))
-        edited.swarm_size = std::clamp(edited.swarm_size, 0, maxFish);
+        edited.swarm_size = std::clamp(edited.swarm_size, 0, Swarm::maxSwarmSize);
     ImGui::PopItemWidth();
     if (ImGui::Button("Save")) {
         if (!World::writeParameters(World::swarmPath, edited))

@@ -171,17 +171,17 @@ void Window::applyKeys(float elapsed, const std::function<bool(int)>& isDown)
     f1WasDown = f1Down;
 }
 
+glm::mat4 Window::getProjection()
+{
+    return glm::perspective(glm::radians(45.0f), aspect, 0.1f, 100.0f);
+}
+
 void Window::setMatrices(Shader* shader)
 {
     shader->setMat4("projection", getProjection());
     shader->setMat4("view", camera->getViewMatrix());
     glm::vec3 position = camera->getPosition();
     shader->setVec3("viewPos", position);
-}
-
-glm::mat4 Window::getProjection()
-{
-    return glm::perspective(glm::radians(45.0f), aspect, 0.1f, 100.0f);
 }
 
 void Window::setScreenSize(Shader* shader)

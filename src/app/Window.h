@@ -22,7 +22,7 @@ public:
     // Sets "projection", "view" and "viewPos" on a program that is in use. While the window is
     // minimised (0 x 0) the projection keeps the aspect ratio of the last real size.
     static void setMatrices(Shader* shader);
-    // The projection setMatrices uploads.
+    // The camera's projection, as setMatrices uploads it.
     static glm::mat4 getProjection();
     // Sets "screenSize" on a program that is in use.
     static void setScreenSize(Shader* shader);

@@ -7,11 +7,13 @@
 #include "model/AnimatedModel.h"
 #include "model/DirLight.h"
 #include "model/GameObject.h"
+#include "model/ModelInstances.h"
 #include "model/PointLight.h"
 #include "water/Water.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <iostream>
 #include <sstream>
 #include <string_view>
+#include <unordered_set>
 
 float World::worldTime = 0.0f;
 std::atomic<bool> World::reload_world{false};
@@ -33,6 +36,7 @@ std::vector<GameObject*> World::predators;
 std::vector<GameObject*> World::swarm;
 SwarmParameters World::parameters;
 Random World::random;
+bool World::instancedSwarm = true;
 
 namespace {
 
@@ -51,6 +55,41 @@ const ModelEntry modelLibrary[] = {
     {"sphere", false, "assets/models/sphere/sphere.obj", {0, 0, 1}},
 };
 
+// The instanced copies of the swarm, per model; made at the first draw (it needs GL) and kept
+// until the world is freed, as the models are.
+std::unordered_map<AnimatedModel*, ModelInstances*> swarmInstances;
+std::unordered_set<const GameObject*> instancedFish;
+// The model matrix of every fish drawn instanced, in swarm order, from their last move.
+std::vector<const GameObject*> fishOrder;
+std::vector<glm::mat4> fishMatrices;
+bool swarmChanged = true; // fish added or removed: who is drawn instanced
+bool swarmMoved = true;   // fish moved: their matrices
+
+// A swarm this small is drawn in full everywhere: its triangles cost little. (The default
+// swarm's 50 fish are 12 400 triangles a pass.)
+constexpr std::size_t fullDetailTriangles = 100000;
+// Copies at least levelPixels[l] pixels long are drawn at level l (0: the model as it is).
+constexpr std::array<float, ModelInstances::levelCount - 1> levelPixels = {128.0f, 40.0f, 14.0f};
+// Shadows and light receivers only need outlines: their maps pick detail as if an eighth the size.
+constexpr float shadowDetail = 0.125f;
+
+// The six planes of a clip volume, inside where dot(plane.xyz, p) + plane.w >= 0.
+std::array<glm::vec4, 6> clipPlanes(const glm::mat4& m)
+{
+    const glm::vec4 row[4] = {glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]), glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]),
+                              glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]), glm::vec4(m[0][3], m[1][3], m[2][3], m[3][3])};
+    return {row[3] + row[0], row[3] - row[0], row[3] + row[1], row[3] - row[1], row[3] + row[2], row[3] - row[2]};
+}
+
+bool outside(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, float radius)
+{
+    for (const glm::vec4& plane : planes) {
+        if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius * glm::length(glm::vec3(plane)))
+            return true;
+    }
+    return false;
+}
+
 template <typename T> void deleteAll(std::vector<T*>& items)
 {
     for (T* item : items)
@@ -63,12 +102,6 @@ void deleteModels(std::unordered_map<std::string, AnimatedModel*>& models)
     for (auto& [key, model] : models)
         delete model;
     models.clear();
-}
-
-// A coordinate of a new fish: uniform in [-2.5, 2.5].
-float placementCoordinate(Random& random)
-{
-    return (static_cast<float>(random.next()) / static_cast<float>(Random::max) - 0.5f) * 5.0f;
 }
 
 // The swarm file's entries in file order; swarm_size is read as a number and truncated.
@@ -226,6 +259,7 @@ void World::update(float dt)
         water->update(dt);
     Swarm::steerAll(predators, swarm, parameters, dt, random);
     Swarm::move(animatedObjects, dt);
+    swarmMoved = true;
 }
 
 void World::reload()
@@ -239,11 +273,8 @@ void World::reload()
         predators.push_back(shark);
     }
     for (int i = 0; i < parameters.swarm_size; ++i) {
-        // Separate statements: the draws must happen in x, y, z order.
-        const float x = placementCoordinate(random);
-        const float y = placementCoordinate(random);
-        const float z = placementCoordinate(random);
-        if (GameObject* fish = addGameObject("fish", false, glm::vec3(x, y, z), 0.2f))
+        const glm::vec3 place = Swarm::placeFish(i, parameters.swarm_size, parameters.center_radius, random);
+        if (GameObject* fish = addGameObject("fish", false, place, 0.2f))
             swarm.push_back(fish);
     }
     addGameObject("ground", false, glm::vec3(0.0f, -14.033334f, 0.0f), 0.9666666f);
@@ -271,16 +302,134 @@ GameObject* World::addGameObject(const std::string& key, bool animated, glm::vec
     return object;
 }
 
+World::DetailView World::cameraView()
+{
+    DetailView view;
+    Camera* camera = Window::getCamera();
+    view.eye = camera->getPosition();
+    // The projection's vertical field of view is 45 degrees.
+    view.pixelsPerUnit = Window::getHeight() / (2.0f * std::tan(glm::radians(22.5f)));
+    view.culled = true;
+    view.clip = Window::getProjection() * camera->getViewMatrix();
+    return view;
+}
+
+World::DetailView World::sunView(float targetPixels)
+{
+    DetailView view;
+    view.eye = -2.0f * light->direction;
+    // The light's volume is 36 units wide (getLightSpaceMatrix).
+    view.pixelsPerUnit = targetPixels / 36.0f;
+    view.orthographic = true;
+    view.detail = shadowDetail;
+    return view;
+}
+
+World::DetailView World::pointLightView(glm::vec3 position, float facePixels)
+{
+    DetailView view;
+    view.eye = position;
+    // Each face spans 90 degrees.
+    view.pixelsPerUnit = facePixels / 2.0f;
+    view.detail = shadowDetail;
+    // A fish farther away casts its shadow where the light has fallen below 1 % of its
+    // strength: d such that constant + linear d + quadratic d^2 = 100.
+    if (!plights.empty()) {
+        const PointLight& l = *plights.front();
+        const float c = l.constant - 100.0f;
+        if (l.quadratic > 0.0f)
+            view.reach = (-l.linear + std::sqrt(l.linear * l.linear - 4.0f * l.quadratic * c)) / (2.0f * l.quadratic);
+        else if (l.linear > 0.0f)
+            view.reach = -c / l.linear;
+    }
+    return view;
+}
+
 void World::renderGameObjects(Shader* shader)
+{
+    renderGameObjects(shader, cameraView());
+}
+
+void World::renderGameObjects(Shader* shader, const DetailView& view)
 {
     shader->use();
     Window::setMatrices(shader);
+    if (instancedSwarm)
+        prepareSwarmInstances(view);
+    shader->setInt("instanced", 0);
     for (const auto* list : {&staticObjects, &animatedObjects}) {
         for (GameObject* object : *list) {
+            if (drawnInstanced(object))
+                continue;
             shader->setInt("animated", object->animated ? 1 : 0);
             object->render(shader);
         }
     }
+    if (instancedSwarm)
+        drawSwarmInstances(shader);
+}
+
+bool World::drawnInstanced(const GameObject* object)
+{
+    return instancedSwarm && instancedFish.count(object) != 0;
+}
+
+void World::prepareSwarmInstances(const DetailView& view)
+{
+    if (swarmChanged) {
+        // A skinned fish needs its own bones, so only still fish share a draw.
+        instancedFish.clear();
+        fishOrder.clear();
+        for (const GameObject* fish : swarm) {
+            if (!fish->animated && fish->model && instancedFish.insert(fish).second)
+                fishOrder.push_back(fish);
+        }
+        swarmChanged = false;
+        swarmMoved = true;
+    }
+    if (swarmMoved) {
+        fishMatrices.clear();
+        for (const GameObject* fish : fishOrder)
+            fishMatrices.push_back(fish->modelMatrix());
+        swarmMoved = false;
+    }
+
+    // Per model, the copies of this pass at their level of detail, in swarm order.
+    static std::unordered_map<AnimatedModel*, ModelInstances::Copies> copies;
+    for (auto& [model, levels] : copies)
+        for (auto& level : levels)
+            level.clear();
+    const std::array<glm::vec4, 6> planes = clipPlanes(view.clip);
+    for (std::size_t f = 0; f < fishOrder.size(); ++f) {
+        const GameObject* fish = fishOrder[f];
+        ModelInstances*& instances = swarmInstances[fish->model];
+        if (!instances)
+            instances = new ModelInstances(fish->model);
+        const float length = instances->extent() * fish->scale;
+        // The bounding box's longest side bounds its half diagonal's reach from the origin
+        // only roughly; a generous radius keeps edge copies from popping out.
+        if (view.culled && outside(planes, fish->position, length))
+            continue;
+        int level = 0;
+        if (fishOrder.size() * instances->triangles(0) > fullDetailTriangles) {
+            if (glm::length(fish->position - view.eye) > view.reach)
+                continue;
+            const float distance = view.orthographic ? 1.0f : glm::length(fish->position - view.eye);
+            const float pixels = length * view.pixelsPerUnit * view.detail / std::max(distance, 1e-3f);
+            while (level < ModelInstances::levelCount - 1 && pixels < levelPixels[static_cast<std::size_t>(level)])
+                ++level;
+        }
+        copies[fish->model][static_cast<std::size_t>(level)].push_back(fishMatrices[f]);
+    }
+    for (auto& [model, instances] : swarmInstances)
+        instances->upload(copies[model]);
+}
+
+void World::drawSwarmInstances(Shader* shader)
+{
+    shader->setInt("animated", 0);
+    for (auto& [model, instances] : swarmInstances)
+        instances->draw(*shader);
 }
 
 void World::renderWater(Shader* shader)
@@ -327,10 +476,17 @@ void World::clear()
     deleteAll(animatedObjects);
     swarm.clear();
     predators.clear();
+    swarmChanged = true;
 }
 
 void World::free()
 {
+    for (auto& [model, instances] : swarmInstances)
+        delete instances;
+    swarmInstances.clear();
+    instancedFish.clear();
+    fishOrder.clear();
+    swarmChanged = true;
     deleteModels(animatedModelMap);
     deleteModels(staticModelMap);
     deleteAll(animatedObjects);

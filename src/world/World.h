@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include <atomic>
+#include <cmath>
 #include <istream>
 #include <string>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 class AnimatedModel;
 class DirLight;
 class GameObject;
+class ModelInstances;
 class PointLight;
 class Shader;
 class Water;
@@ -35,7 +37,29 @@ public:
     static void reload();
     // Returns null (after one console line) when neither model map holds `key`.
     static GameObject* addGameObject(const std::string& key, bool animated, glm::vec3 position, float scale);
+    // Where a pass sees the scene from, so the swarm is drawn as finely as it shows there.
+    struct DetailView {
+        glm::vec3 eye{0.0f};
+        // Pixels that one world unit covers at a distance of one unit (perspective) or
+        // anywhere (orthographic).
+        float pixelsPerUnit = 0.0f;
+        bool orthographic = false;
+        // Scales the size on screen that picks the detail: a shadow only needs an outline.
+        float detail = 1.0f;
+        // A large swarm leaves out copies farther than this from the eye.
+        float reach = INFINITY;
+        // When set, copies wholly outside this clip volume are not drawn.
+        bool culled = false;
+        glm::mat4 clip{1.0f};
+    };
+    // The camera's view, culled to its frustum; the directional light's (orthographic, over a
+    // target of that many pixels); a point light's cube, faces of that many pixels.
+    static DetailView cameraView();
+    static DetailView sunView(float targetPixels);
+    static DetailView pointLightView(glm::vec3 position, float facePixels);
+    // Draws every object; the swarm as seen from the camera.
     static void renderGameObjects(Shader* shader);
+    static void renderGameObjects(Shader* shader, const DetailView& view);
     static void renderWater(Shader* shader);
     static void renderCaustics(unsigned int texture);
     static glm::mat4 getLightSpaceMatrix();
@@ -71,6 +95,15 @@ public:
     static std::vector<GameObject*> predators; // borrowed from animatedObjects
     static std::vector<GameObject*> swarm;     // borrowed from animatedObjects
     static SwarmParameters parameters;
+    // Still fish of the swarm are drawn with one instanced draw per model and pass; false draws
+    // every fish on its own (the same image, one draw call per fish).
+    static bool instancedSwarm;
     // Serves fish placement and the predator's wander; never reseeded, so every run is the same.
     static Random random;
+
+private:
+    // Brings the instanced copies up to date with the swarm, once per move or rebuild.
+    static void prepareSwarmInstances(const DetailView& view);
+    static void drawSwarmInstances(Shader* shader);
+    static bool drawnInstanced(const GameObject* object);
 };

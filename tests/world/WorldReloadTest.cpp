@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,6 +149,26 @@ TEST_F(WorldReload, ReloadReplacesEveryObjectAndContinuesTheSequence)
     World::random = Random();
     reloadWith(defaultSwarmFile);
     EXPECT_EQ(first, fishPositions());
+}
+
+TEST_F(WorldReload, ABigSwarmKeepsTheDefaultFishAndFillsTheBox)
+{
+    reloadWith(defaultSwarmFile);
+    const std::vector<glm::vec3> defaults = fishPositions();
+
+    World::random = Random();
+    std::string big = defaultSwarmFile;
+    big.replace(big.find("50 // swarm_size"), 2, "10000");
+    reloadWith(big);
+    ASSERT_EQ(10000u, World::swarm.size());
+    const std::vector<glm::vec3> placed = fishPositions();
+    EXPECT_EQ(defaults, std::vector<glm::vec3>(placed.begin(), placed.begin() + 50));
+    float reach = 0.0f;
+    for (const glm::vec3 p : placed)
+        reach = std::max({reach, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    // Ten thousand fish at the default's density would need a 29-unit cube: they get the box.
+    EXPECT_LE(reach, 12.0f);
+    EXPECT_GT(reach, 11.9f);
 }
 
 TEST_F(WorldReload, UnreadableEntriesKeepTheirPreviousValues)
