@@ -1,4 +1,5 @@
 #include "app/Window.h"
+#include "app/ReportedFailure.h"
 
 #include "app/Panel.h"
 #include "camera/Camera.h"
@@ -113,7 +114,7 @@ void Window::init()
 
     if (!glfwInit()) {
         std::cerr << "Error occured when initializing glfw" << std::endl;
-        throw std::runtime_error("Error occured when initializing glfw");
+        throw ReportedFailure("Error occured when initializing glfw");
     }
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
@@ -122,7 +123,7 @@ void Window::init()
     if (!window) {
         std::cout << "Failed to create GLFW window" << std::endl;
         glfwTerminate();
-        throw std::runtime_error("Failed to create GLFW window");
+        throw ReportedFailure("Failed to create GLFW window");
     }
 
     glfwMakeContextCurrent(window);

@@ -1,8 +1,10 @@
 #include "world/World.h"
 
 #include "app/FileWatcher.h"
+#include "app/TextFile.h"
 #include "app/Window.h"
 #include "camera/Camera.h"
+#include "camera/TokenReader.h"
 #include "gpu/Shader.h"
 #include "model/AnimatedModel.h"
 #include "model/DirLight.h"
@@ -13,8 +15,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -126,26 +130,14 @@ const ParameterEntry parameterEntries[] = {
 };
 constexpr int parameterCount = sizeof(parameterEntries) / sizeof(parameterEntries[0]);
 
-// "keeping 0.15" for the last entry, "keeping 0.15 and the values of entries 8 to 12" otherwise.
-std::string keptFrom(int index, const SwarmParameters& parameters)
-{
-    std::ostringstream kept;
-    kept << "keeping ";
-    if (parameterEntries[index].real)
-        kept << parameters.*parameterEntries[index].real;
-    else
-        kept << parameters.swarm_size;
-    if (index + 1 < parameterCount)
-        kept << " and the values of entries " << index + 2 << " to " << parameterCount;
-    return kept.str();
-}
-
 } // namespace
 
-bool read_num(std::istream& in, float& value)
+namespace {
+
+template <typename T> bool readEntry(std::istream& in, T& value)
 {
     // Extraction writes 0 into its target on failure; read into a copy so `value` stays defined.
-    float number;
+    T number;
     if (!(in >> number))
         return false;
     value = number;
@@ -156,32 +148,52 @@ bool read_num(std::istream& in, float& value)
     return true;
 }
 
+} // namespace
+
+bool read_num(std::istream& in, float& value)
+{
+    return readEntry(in, value);
+}
+
+bool read_num(std::istream& in, double& value)
+{
+    return readEntry(in, value);
+}
+
 bool World::readParameters(const std::string& path, SwarmParameters& parameters)
 {
-    std::ifstream in(path);
-    if (!in) {
-        std::cout << path << ": cannot be opened; keeping the previous swarm parameters" << std::endl;
+    auto refuse = [&path](const std::string& problem) {
+        std::cout << path << ": " << problem << "; keeping the previous swarm" << std::endl;
         return false;
-    }
+    };
+    std::string text;
+    std::string problem;
+    if (!TextFile::read(path, text, problem))
+        return refuse(problem);
+    std::istringstream in(text);
+    SwarmParameters read = parameters;
     for (int index = 0; index < parameterCount; ++index) {
         const ParameterEntry& entry = parameterEntries[index];
-        float value = entry.real ? parameters.*entry.real : static_cast<float>(parameters.swarm_size);
-        std::string problem;
-        if (!read_num(in, value))
-            problem = in.eof() ? "ends before entry " + std::to_string(index + 1) + " (" + entry.name + ")"
-                               : "entry " + std::to_string(index + 1) + " (" + entry.name + ") is not a number";
-        // Truncating a float outside int's range is undefined; such a swarm could not be built anyway.
-        else if (!entry.real && !(std::fabs(value) < 2147483648.0f))
-            problem = "entry " + std::to_string(index + 1) + " (" + entry.name + ") is out of range";
-        if (!problem.empty()) {
-            std::cout << path << ": " << problem << "; " << keptFrom(index, parameters) << std::endl;
-            return false;
+        const std::string name = "entry " + std::to_string(index + 1) + " (" + entry.name + ")";
+        bool taken = false;
+        if (entry.real) {
+            taken = read_num(in, read.*entry.real);
+        } else {
+            // As a double: a float would round 2147483647 up to 2^31.
+            double count = 0;
+            taken = read_num(in, count);
+            // Truncated toward zero; 0 or less places no fish.
+            if (taken)
+                problem = TokenReader::outOfRange(name, std::trunc(count), INT_MIN, Swarm::maxSwarmSize);
+            if (taken && problem.empty())
+                read.swarm_size = static_cast<int>(count);
         }
-        if (entry.real)
-            parameters.*entry.real = value;
-        else
-            parameters.swarm_size = static_cast<int>(value);
+        if (!taken)
+            problem = in.eof() ? "ends before " + name : name + " is not a number";
+        if (!problem.empty())
+            return refuse(problem);
     }
+    parameters = read;
     return true;
 }
 
@@ -257,14 +269,25 @@ void World::update(float dt)
         camera->update(dt);
     if (water)
         water->update(dt);
-    Swarm::steerAll(predators, swarm, parameters, dt, random);
-    Swarm::move(animatedObjects, dt);
+    // One Euler step over a stall (a slow reload, a busy machine) would fling the fish and the
+    // shark by seconds of motion: the frame is cut into equal steps no longer than
+    // maxMotionStep, and like the water the motion catches up at most maxMotionCatchUp and lets
+    // the rest go. An ordinary frame is one step of its own length.
+    const float motion = std::min(dt, maxMotionCatchUp);
+    const int steps = motion > 0.0f ? static_cast<int>(std::ceil(motion / maxMotionStep)) : 0;
+    for (int i = 0; i < steps; ++i) {
+        Swarm::steerAll(predators, swarm, parameters, motion / static_cast<float>(steps), random);
+        Swarm::move(animatedObjects, motion / static_cast<float>(steps));
+    }
     swarmMoved = true;
 }
 
 void World::reload()
 {
-    readParameters(swarmPath, parameters);
+    const bool placed = !animatedObjects.empty() || !staticObjects.empty();
+    // A refused file keeps the fish swimming where they are.
+    if (!readParameters(swarmPath, parameters) && placed)
+        return;
     echoParameters(parameters);
     clear();
 

@@ -24,16 +24,24 @@ class Water;
 // parameter's name, e.g. "0.7 // collision_influence"). The words are read and discarded.
 // Returns false, leaving `value` untouched, when no number could be read.
 bool read_num(std::istream& in, float& value);
+// The same for an entry that must keep every digit, such as a count beyond float's 2^24.
+bool read_num(std::istream& in, double& value);
 
 // The scene's content: the model library, the placed objects, the lights, the water and the
 // scene clock. Everything runs on the main thread except the watcher raising `reload_world`.
 class World {
 public:
     static constexpr const char* swarmPath = "assets/swarm.txt";
+    // The longest step the steering and the animation take at once, and the most motion a
+    // frame catches up after a stall (the water's catch-up is the same second).
+    static constexpr float maxMotionStep = 0.1f;
+    static constexpr float maxMotionCatchUp = 1.0f;
 
     static void init();
     static void update(float dt);
-    // Re-reads the swarm parameters, echoes them and rebuilds every placed object.
+    // Re-reads the swarm parameters, echoes them and rebuilds every placed object. A file that
+    // cannot be taken keeps the parameters and the swimming swarm, after one line saying why;
+    // only before anything was placed does the scene get built from the parameters it has.
     static void reload();
     // Returns null (after one console line) when neither model map holds `key`.
     static GameObject* addGameObject(const std::string& key, bool animated, glm::vec3 position, float scale);
@@ -72,9 +80,9 @@ public:
     // Releases models, objects, the water and the lights; the world is not used afterwards.
     static void free();
 
-    // Reads the twelve entries of a swarm file into `parameters`, printing one line and keeping
-    // the previous values from the first entry that cannot be read. Returns true when all twelve
-    // were read.
+    // Reads the twelve entries of a swarm file into `parameters`. From the first entry that
+    // cannot be read or is out of range, prints one line and leaves all of `parameters` as it
+    // was. Returns true when all twelve were taken.
     static bool readParameters(const std::string& path, SwarmParameters& parameters);
     // Writes the twelve entries in the file's format ("value // name", one a line) through a
     // file beside it that is renamed over it, so the watcher's reload never reads half a file.

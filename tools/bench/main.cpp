@@ -1,6 +1,8 @@
-// Costs of one swarm frame and one water frame. The water benchmark needs a display
+// Costs of one swarm frame, one water frame and one camera curve evaluation. The water benchmark needs a display
 // (xvfb-run) and runs in a scratch folder holding the repository's compute sources.
 #include "app/FileWatcher.h"
+#include "camera/CameraMovement.h"
+#include "camera/Curve.h"
 #include "model/GameObject.h"
 #include "water/Water.h"
 #include "world/Random.h"
@@ -192,5 +194,20 @@ void waterStep(benchmark::State& state)
 BENCHMARK(waterStep)->Arg(1)->Arg(2000)->ArgName("drops")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+// One frame's evaluation of the camera path's curve: a cubic as ours are, and the longest curve
+// a path file may hold.
+void cameraCurve(benchmark::State& state)
+{
+    std::vector<CameraPos> points;
+    for (int i = 0; i < state.range(0); ++i)
+        points.push_back({glm::vec3(static_cast<float>(i), 20.0f, -19.0f), 78.0f, -16.0f});
+    float t = 0.0f;
+    for (auto _ : state) {
+        t = t < 1.0f ? t + 0.001f : 0.0f;
+        benchmark::DoNotOptimize(Curve::casteljau(t, points));
+    }
+}
+BENCHMARK(cameraCurve)->Arg(4)->Arg(CameraMovement::maxCurvePoints)->ArgName("points");
 
 BENCHMARK_MAIN();
