@@ -52,6 +52,7 @@ const std::vector<ProgramCase>& scenePrograms()
          {"targetSize", "splat", "intensities"}},
         {"assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag", nullptr,
          {"model", "projection", "view"}},
+        {"assets/shaders/main.vert", "assets/shaders/view.frag", nullptr, {"mode", "screenSize"}},
     };
     return programs;
 }
