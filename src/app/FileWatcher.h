@@ -13,6 +13,8 @@ struct WatchedFile {
     std::filesystem::path path;
     std::filesystem::file_time_type lastWriteTime;
     std::function<void()> callback;
+    // Set while something other than a regular file stands at the path, so that it is said once.
+    bool irregular = false;
 };
 
 // Polls registered files ten times a second on a thread of its own. Callbacks run on that

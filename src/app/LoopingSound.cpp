@@ -1,11 +1,15 @@
 #include "app/LoopingSound.h"
 
+#include "app/TextFile.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <sndfile.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -21,6 +25,14 @@ ALCcontext* context = nullptr;
 
 bool decode(const std::string& path, DecodedSound& sound)
 {
+    // The decoder opens whatever stands at the path, and a FIFO there would block start-up. A
+    // missing file stays silent, as a missing sound card does; anything else is said once.
+    std::string problem;
+    if (!TextFile::check(path, problem)) {
+        if (std::filesystem::exists(path))
+            std::cout << path << ": " << problem << "; playing no music" << std::endl;
+        return false;
+    }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file)

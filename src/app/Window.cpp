@@ -1,4 +1,5 @@
 #include "app/Window.h"
+#include "app/ReportedFailure.h"
 
 #include "camera/Camera.h"
 #include "gpu/Shader.h"
@@ -111,7 +112,7 @@ void Window::init()
 
     if (!glfwInit()) {
         std::cerr << "Error occured when initializing glfw" << std::endl;
-        throw std::runtime_error("Error occured when initializing glfw");
+        throw ReportedFailure("Error occured when initializing glfw");
     }
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
@@ -120,7 +121,7 @@ void Window::init()
     if (!window) {
         std::cout << "Failed to create GLFW window" << std::endl;
         glfwTerminate();
-        throw std::runtime_error("Failed to create GLFW window");
+        throw ReportedFailure("Failed to create GLFW window");
     }
 
     glfwMakeContextCurrent(window);
@@ -169,9 +170,14 @@ void Window::applyKeys(float elapsed, const std::function<bool(int)>& isDown)
     f1WasDown = f1Down;
 }
 
+glm::mat4 Window::getProjection()
+{
+    return glm::perspective(glm::radians(45.0f), aspect, 0.1f, 100.0f);
+}
+
 void Window::setMatrices(Shader* shader)
 {
-    shader->setMat4("projection", glm::perspective(glm::radians(45.0f), aspect, 0.1f, 100.0f));
+    shader->setMat4("projection", getProjection());
     shader->setMat4("view", camera->getViewMatrix());
     glm::vec3 position = camera->getPosition();
     shader->setVec3("viewPos", position);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include <functional>
 
 class Camera;
@@ -20,6 +22,8 @@ public:
     // Sets "projection", "view" and "viewPos" on a program that is in use. While the window is
     // minimised (0 x 0) the projection keeps the aspect ratio of the last real size.
     static void setMatrices(Shader* shader);
+    // The camera's projection, as setMatrices uploads it.
+    static glm::mat4 getProjection();
     // Sets "screenSize" on a program that is in use.
     static void setScreenSize(Shader* shader);
     static void setFullscreen(bool on);

@@ -1,5 +1,6 @@
 #include "app/FileWatcher.h"
 #include "app/LoopingSound.h"
+#include "app/ReportedFailure.h"
 #include "app/Window.h"
 #include "gpu/ProgramSources.h"
 #include "render/Renderer.h"
@@ -75,10 +76,16 @@ int main()
 {
     try {
         return run();
-    } catch (const std::exception&) {
-        // Whoever threw has already printed why. The watcher thread must not outlive main:
-        // a joinable std::thread destroyed at exit aborts the process.
-        FileWatcher::stop();
-        return 1;
+    } catch (const ReportedFailure&) {
+        // Whoever threw has already printed why.
+    } catch (const std::exception& error) {
+        // Anything else (running out of memory among them) would end the program without a word.
+        std::cerr << "Corvanel stopped by an exception: " << error.what() << std::endl;
+    } catch (...) {
+        std::cerr << "Corvanel stopped by an exception that says nothing about itself" << std::endl;
     }
+    // The watcher thread must not outlive main: a joinable std::thread destroyed at exit aborts
+    // the process.
+    FileWatcher::stop();
+    return 1;
 }

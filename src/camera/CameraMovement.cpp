@@ -2,6 +2,7 @@
 
 #include "camera/TokenReader.h"
 
+#include <climits>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -40,6 +41,13 @@ std::string readCurve(TokenReader& reader, std::size_t index, LoadedPath& path)
         return name + (reader.atEnd() ? " is missing" : ": the point count is not a number");
     if (!reader.read(duration))
         return name + (reader.atEnd() ? " ends early (expected a duration)" : ": the duration is not a number");
+    // A count below 1 is a curve without points, which checkPath judges by its duration.
+    std::string problem =
+        TokenReader::outOfRange(name + ": the point count", count, INT_MIN, CameraMovement::maxCurvePoints);
+    if (problem.empty())
+        problem = TokenReader::outOfRange(name + ": the duration", duration, 0, CameraMovement::maxDuration);
+    if (!problem.empty())
+        return problem;
 
     Curve curve;
     for (int p = 0; p < count; ++p) {
@@ -73,12 +81,15 @@ std::string checkPath(const LoadedPath& path)
 std::string readPath(TokenReader& reader, LoadedPath& path)
 {
     if (!reader.isOpen())
-        return "cannot be opened";
+        return reader.openProblem();
     int curveCount = 0;
     if (!reader.read(curveCount))
         return reader.atEnd() ? "is empty" : "the curve count is not a number";
     if (curveCount < 1)
         return "holds no curves";
+    if (std::string problem = TokenReader::outOfRange("the curve count", curveCount, 1, CameraMovement::maxCurves);
+        !problem.empty())
+        return problem;
     for (int i = 0; i < curveCount; ++i) {
         std::string problem = readCurve(reader, static_cast<std::size_t>(i), path);
         if (!problem.empty())

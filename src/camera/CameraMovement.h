@@ -8,6 +8,13 @@
 // for its own number of seconds.
 class CameraMovement {
 public:
+    // What a path may hold. The curve is evaluated every frame at a cost quadratic in its points,
+    // and the curves are walked linearly: both stay far below a millisecond at these limits. A
+    // duration beyond an hour is no flight anyone means, and would blur the float path clock.
+    static constexpr int maxCurves = 4096;
+    static constexpr int maxCurvePoints = 256;
+    static constexpr float maxDuration = 3600.0f;
+
     std::vector<Curve> curves;
     std::vector<float> durations; // parallel to curves
     float totalDuration = 0;      // the loop length

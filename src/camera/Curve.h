@@ -18,6 +18,7 @@ public:
 
     // Point i is weighted by t and point i + 1 by 1 - t, so t = 0 gives the last control point
     // and t = 1 the first: every curve is flown from its last point to its first.
-    // Needs at least one point.
-    static CameraPos casteljau(float t, std::vector<CameraPos> points);
+    // Needs at least one point. Costs n * (n - 1) / 2 interpolations and, once its scratch
+    // list has grown, no allocation.
+    static CameraPos casteljau(float t, const std::vector<CameraPos>& points);
 };

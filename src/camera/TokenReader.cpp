@@ -1,10 +1,39 @@
 #include "camera/TokenReader.h"
 
-TokenReader::TokenReader(const std::string& path) : path(path), in(path) {}
+#include "app/TextFile.h"
+
+#include <cmath>
+
+namespace {
+
+// Whole numbers as they were written (2147483647, not 2.14748e+09); others as the stream does.
+std::string number(double value)
+{
+    std::ostringstream text;
+    if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e15)
+        text << static_cast<long long>(value);
+    else
+        text << value;
+    return text.str();
+}
+
+} // namespace
+
+TokenReader::TokenReader(const std::string& path) : path(path)
+{
+    std::string text;
+    if (TextFile::read(path, text, problem))
+        in.str(std::move(text));
+}
 
 bool TokenReader::isOpen() const
 {
-    return in.is_open();
+    return problem.empty();
+}
+
+const std::string& TokenReader::openProblem() const
+{
+    return problem;
 }
 
 template <typename T> bool TokenReader::readValue(T& value)
@@ -36,4 +65,15 @@ bool TokenReader::atEnd() const
 std::string TokenReader::message(const std::string& problem, const std::string& kept) const
 {
     return path + ": " + problem + "; " + kept;
+}
+
+std::string TokenReader::outOfRange(const std::string& what, double value, double low, double high)
+{
+    if (value > high)
+        return what + " is " + number(value) + ", above the limit of " + number(high);
+    if (value < low)
+        return what + " is " + number(value) + ", below the limit of " + number(low);
+    if (std::isnan(value))
+        return what + " is not a number";
+    return "";
 }

@@ -1,5 +1,6 @@
 #include "gpu/Shader.h"
 
+#include "app/ReportedFailure.h"
 #include "gpu/ProgramBuild.h"
 #include "model/DirLight.h"
 #include "model/Material.h"
@@ -7,13 +8,13 @@
 
 #include <GL/glew.h>
 
-#include <exception>
+#include <string>
 
 Shader::Shader(const char* vertexPath, const char* fragmentPath, const char* geometryPath)
     : vertexPath(vertexPath), fragmentPath(fragmentPath), geometryPath(geometryPath)
 {
     if (!reload())
-        throw std::exception();
+        throw ReportedFailure(std::string("cannot build the program of ") + vertexPath);
 }
 
 bool Shader::reload()

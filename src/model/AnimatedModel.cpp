@@ -1,7 +1,9 @@
 #include "model/AnimatedModel.h"
 
+#include "app/TextFile.h"
 #include "gpu/PackedRows.h"
 #include "gpu/Shader.h"
+#include "model/CheckedIOSystem.h"
 
 #include <GL/glew.h>
 #include <assimp/postprocess.h>
@@ -41,7 +43,10 @@ std::vector<unsigned char> grayChannel(const unsigned char* pixels, int width, i
 void uploadImage(const char* fileName, const char* path)
 {
     int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load(fileName, &width, &height, &channels, 0);
+    // The decoder opens whatever stands at the path; a FIFO there would block start-up.
+    std::string problem;
+    unsigned char* pixels = TextFile::check(fileName, problem) ? stbi_load(fileName, &width, &height, &channels, 0)
+                                                                : nullptr;
     if (!pixels) {
         std::cout << "Texture failed to load at path: " << path << std::endl;
         // One white texel keeps the texture complete, so a program sampling it reads a neutral
@@ -90,6 +95,13 @@ AnimatedModel::AnimatedModel(const std::string& path, glm::vec3 forward, Import 
 
 void AnimatedModel::loadModel(const std::string& path)
 {
+    std::string problem;
+    if (!TextFile::check(path, problem)) {
+        std::cout << "ERROR::ASSIMP:: " << path << ": " << problem << std::endl;
+        return;
+    }
+    // The files the model names (buffers, material libraries) are checked alike.
+    importer.SetIOHandler(new CheckedIOSystem);
     scene = importer.ReadFile(path, importFlags);
     if (!scene) {
         std::cout << "ERROR::ASSIMP:: " << importer.GetErrorString() << std::endl;

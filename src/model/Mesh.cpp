@@ -35,7 +35,12 @@ void Mesh::setupMesh()
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(unsigned int)), indices.data(),
                  GL_STATIC_DRAW);
+    describeVertices();
+    glBindVertexArray(0);
+}
 
+void Mesh::describeVertices()
+{
     floatAttribute(0, 3, offsetof(Vertex, position));
     floatAttribute(1, 3, offsetof(Vertex, normal));
     floatAttribute(2, 2, offsetof(Vertex, texCoords));
@@ -45,11 +50,18 @@ void Mesh::setupMesh()
     glEnableVertexAttribArray(5);
     glVertexAttribIPointer(5, 4, GL_INT, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, boneIds)));
     floatAttribute(6, 4, offsetof(Vertex, boneWeights));
-
-    glBindVertexArray(0);
 }
 
 void Mesh::draw(Shader& shader)
+{
+    bindTextures(shader);
+    glBindVertexArray(VAO);
+    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Mesh::bindTextures(Shader& shader)
 {
     // Numbering restarts per call and per family, so a program always finds its first
     // diffuse map as texture_diffuse1 whatever unit it sits on.
@@ -72,9 +84,4 @@ void Mesh::draw(Shader& shader)
         glUniform1i(glGetUniformLocation(shader.ID, (type + number).c_str()), GLint(i));
         glBindTexture(GL_TEXTURE_2D, textures[i].id);
     }
-
-    glBindVertexArray(VAO);
-    glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
-    glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE0);
 }

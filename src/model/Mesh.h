@@ -55,4 +55,9 @@ public:
     void setupMesh();
     // Binds the textures under numbered sampler names and draws; `shader` must already be in use.
     void draw(Shader& shader);
+    // The textures of draw, for a caller that draws the mesh's buffers itself.
+    void bindTextures(Shader& shader);
+    // Describes the Vertex layout (locations 0 to 6) of the bound GL_ARRAY_BUFFER to the bound
+    // vertex array.
+    static void describeVertices();
 };

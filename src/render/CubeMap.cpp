@@ -79,7 +79,7 @@ void CubeMap::render()
         shader->setMat4(("shadowMatrices[" + std::to_string(i) + "]").c_str(), shadowTransforms[i]);
     shader->setFloat("far_plane", farPlane);
     shader->setVec3("lightPos", lightPos);
-    World::renderGameObjects(shader);
+    World::renderGameObjects(shader, World::pointLightView(lightPos, static_cast<float>(shadowWidth)));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The window keeps the clear of the start of the frame (see GBuffer::renderEnvironment).
     glViewport(0, 0, RenderTarget::windowWidth(), RenderTarget::windowHeight());

@@ -83,7 +83,7 @@ void GBuffer::renderEnvironment()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Culling stays disabled so that every face is drawn; the mode is set for whoever enables it.
     glCullFace(GL_FRONT);
-    World::renderGameObjects(envShader);
+    World::renderGameObjects(envShader, World::sunView(environmentSize));
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The window was cleared at the start of the frame and nothing draws on it before the

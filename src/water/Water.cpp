@@ -58,8 +58,9 @@ Water::Water(unsigned int width, unsigned int height)
     buildCausticsTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     caustics = new Caustics(causticsSize, width, height);
+    // Registered after the watcher's fixed table, like every program file added since.
     for (ComputeShader* program : {caustics->raysShader, caustics->splatShader})
-        program->sources.follow(reloadCausticsCompute, ProgramSources::Follow::includes);
+        program->sources.follow(reloadCausticsCompute, ProgramSources::Follow::everything);
 
     reload();
 }
@@ -82,8 +83,6 @@ void Water::registerFiles()
     FileWatcher::add("assets/shaders/water/update.comp", [this] { reloadCompute = true; });
     FileWatcher::add("assets/shaders/water/drop.comp", [this] { reloadCompute = true; });
     FileWatcher::add(dropsPath, [this] { reloadDrops = true; });
-    FileWatcher::add(Caustics::raysPath, [this] { reloadCausticsCompute = true; });
-    FileWatcher::add(Caustics::splatPath, [this] { reloadCausticsCompute = true; });
 }
 
 void Water::update(float dt)

@@ -1,6 +1,7 @@
 #include "world/NeighbourGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -37,31 +38,22 @@ bool NeighbourGrid::build(const std::vector<glm::vec3>& positions, float radius)
     cellKeys.clear();
     cellStart.clear();
     cellOfFish.resize(count);
+    fishByCell.resize(count);
     for (std::size_t e = 0; e < count; ++e) {
         if (cellKeys.empty() || cellKeys.back() != entries[e].key) {
             cellKeys.push_back(entries[e].key);
             cellStart.push_back(static_cast<std::uint32_t>(e));
         }
         cellOfFish[entries[e].index] = static_cast<std::uint32_t>(cellKeys.size() - 1);
+        fishByCell[e] = entries[e].index;
     }
     cellStart.push_back(static_cast<std::uint32_t>(count));
-
-    // Fish of one cell share their candidates, so each list is gathered once per cell.
-    candidateStart.clear();
-    candidateList.clear();
-    for (std::size_t c = 0; c < cellKeys.size(); ++c) {
-        candidateStart.push_back(static_cast<std::uint32_t>(candidateList.size()));
-        gatherCandidates(c);
-    }
-    candidateStart.push_back(static_cast<std::uint32_t>(candidateList.size()));
     return true;
 }
 
-std::span<const std::uint32_t> NeighbourGrid::candidates(std::size_t index) const
+std::span<const std::uint32_t> NeighbourGrid::fishOf(std::size_t cell) const
 {
-    const std::uint32_t cell = cellOfFish[index];
-    return std::span<const std::uint32_t>(candidateList).subspan(candidateStart[cell],
-                                                                 candidateStart[cell + 1] - candidateStart[cell]);
+    return std::span<const std::uint32_t>(fishByCell).subspan(cellStart[cell], cellStart[cell + 1] - cellStart[cell]);
 }
 
 std::int64_t NeighbourGrid::keyOf(glm::vec3 p) const
@@ -76,9 +68,14 @@ std::int64_t NeighbourGrid::keyOf(glm::vec3 p) const
     return key;
 }
 
-void NeighbourGrid::gatherCandidates(std::size_t cell)
+void NeighbourGrid::gatherCandidates(std::size_t cell, std::vector<std::uint32_t>& out,
+                                     std::vector<std::uint64_t>& marks) const
 {
-    const std::size_t first = candidateList.size();
+    // The candidates come as up to 27 ascending runs, one per cell. Marking them in a bit set
+    // of the whole swarm and reading it back in word order lists them ascending in time linear
+    // in their number, where sorting them costs a logarithm more.
+    marks.resize((entries.size() + 63) / 64);
+    std::size_t lowWord = marks.size(), highWord = 0;
     const std::int64_t key = cellKeys[cell];
     // x varies fastest in a key, so the three cells of a row along x form one key range.
     for (std::int64_t dz = -1; dz <= 1; ++dz) {
@@ -88,11 +85,20 @@ void NeighbourGrid::gatherCandidates(std::size_t cell)
             auto it = std::lower_bound(cellKeys.begin(), cellKeys.end(), low);
             for (; it != cellKeys.end() && *it <= high; ++it) {
                 const std::size_t c = static_cast<std::size_t>(it - cellKeys.begin());
-                for (std::uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e)
-                    candidateList.push_back(entries[e].index);
+                for (std::uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
+                    const std::uint32_t index = fishByCell[e];
+                    marks[index / 64] |= std::uint64_t(1) << (index % 64);
+                    lowWord = std::min<std::size_t>(lowWord, index / 64);
+                    highWord = std::max<std::size_t>(highWord, index / 64);
+                }
             }
         }
     }
-    // Sums over the candidates must run in list order to match the full scan bit for bit.
-    std::sort(candidateList.begin() + static_cast<std::ptrdiff_t>(first), candidateList.end());
+    out.clear();
+    for (std::size_t w = lowWord; w <= highWord && w < marks.size(); ++w) {
+        for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
+            out.push_back(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+        // Left clear for the next cell.
+        marks[w] = 0;
+    }
 }

@@ -28,6 +28,16 @@ struct SwarmParameters {
 // decision of a frame sees the previous frame's positions.
 class Swarm {
 public:
+    // The most fish a swarm file may ask for: what the steering and the drawing serve at
+    // interactive speed. A file asking for more is refused and the swimming swarm kept.
+    static constexpr int maxSwarmSize = 20000;
+
+    // Where fish `index` of a new swarm of `count` fish starts; draws x, y, z from `random` in that
+    // order. The first fish fill a 5-unit cube around the origin (a swarm of the default size
+    // entirely); the others fill a cube that grows with the count so the density stays that of
+    // the default, but no larger than the box the fish are held in.
+    static glm::vec3 placeFish(int index, int count, float centerRadius, Random& random);
+
     // Normalising a zero vector gives the zero vector instead of NaNs.
     static glm::vec3 safeNormalize(glm::vec3 v);
 

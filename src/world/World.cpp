@@ -1,21 +1,27 @@
 #include "world/World.h"
 
 #include "app/FileWatcher.h"
+#include "app/TextFile.h"
 #include "app/Window.h"
 #include "camera/Camera.h"
+#include "camera/TokenReader.h"
 #include "gpu/Shader.h"
 #include "model/AnimatedModel.h"
 #include "model/DirLight.h"
 #include "model/GameObject.h"
+#include "model/ModelInstances.h"
 #include "model/PointLight.h"
 #include "water/Water.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <sstream>
+#include <unordered_set>
 
 float World::worldTime = 0.0f;
 std::atomic<bool> World::reload_world{false};
@@ -30,6 +36,7 @@ std::vector<GameObject*> World::predators;
 std::vector<GameObject*> World::swarm;
 SwarmParameters World::parameters;
 Random World::random;
+bool World::instancedSwarm = true;
 
 namespace {
 
@@ -48,6 +55,41 @@ const ModelEntry modelLibrary[] = {
     {"sphere", false, "assets/models/sphere/sphere.obj", {0, 0, 1}},
 };
 
+// The instanced copies of the swarm, per model; made at the first draw (it needs GL) and kept
+// until the world is freed, as the models are.
+std::unordered_map<AnimatedModel*, ModelInstances*> swarmInstances;
+std::unordered_set<const GameObject*> instancedFish;
+// The model matrix of every fish drawn instanced, in swarm order, from their last move.
+std::vector<const GameObject*> fishOrder;
+std::vector<glm::mat4> fishMatrices;
+bool swarmChanged = true; // fish added or removed: who is drawn instanced
+bool swarmMoved = true;   // fish moved: their matrices
+
+// A swarm this small is drawn in full everywhere: its triangles cost little. (The default
+// swarm's 50 fish are 12 400 triangles a pass.)
+constexpr std::size_t fullDetailTriangles = 100000;
+// Copies at least levelPixels[l] pixels long are drawn at level l (0: the model as it is).
+constexpr std::array<float, ModelInstances::levelCount - 1> levelPixels = {128.0f, 40.0f, 14.0f};
+// Shadows and light receivers only need outlines: their maps pick detail as if an eighth the size.
+constexpr float shadowDetail = 0.125f;
+
+// The six planes of a clip volume, inside where dot(plane.xyz, p) + plane.w >= 0.
+std::array<glm::vec4, 6> clipPlanes(const glm::mat4& m)
+{
+    const glm::vec4 row[4] = {glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]), glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]),
+                              glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]), glm::vec4(m[0][3], m[1][3], m[2][3], m[3][3])};
+    return {row[3] + row[0], row[3] - row[0], row[3] + row[1], row[3] - row[1], row[3] + row[2], row[3] - row[2]};
+}
+
+bool outside(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, float radius)
+{
+    for (const glm::vec4& plane : planes) {
+        if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius * glm::length(glm::vec3(plane)))
+            return true;
+    }
+    return false;
+}
+
 template <typename T> void deleteAll(std::vector<T*>& items)
 {
     for (T* item : items)
@@ -60,12 +102,6 @@ void deleteModels(std::unordered_map<std::string, AnimatedModel*>& models)
     for (auto& [key, model] : models)
         delete model;
     models.clear();
-}
-
-// A coordinate of a new fish: uniform in [-2.5, 2.5].
-float placementCoordinate(Random& random)
-{
-    return (static_cast<float>(random.next()) / static_cast<float>(Random::max) - 0.5f) * 5.0f;
 }
 
 // The swarm file's entries in file order; swarm_size is read as a number and truncated.
@@ -90,26 +126,14 @@ const ParameterEntry parameterEntries[] = {
 };
 constexpr int parameterCount = sizeof(parameterEntries) / sizeof(parameterEntries[0]);
 
-// "keeping 0.15" for the last entry, "keeping 0.15 and the values of entries 8 to 12" otherwise.
-std::string keptFrom(int index, const SwarmParameters& parameters)
-{
-    std::ostringstream kept;
-    kept << "keeping ";
-    if (parameterEntries[index].real)
-        kept << parameters.*parameterEntries[index].real;
-    else
-        kept << parameters.swarm_size;
-    if (index + 1 < parameterCount)
-        kept << " and the values of entries " << index + 2 << " to " << parameterCount;
-    return kept.str();
-}
-
 } // namespace
 
-bool read_num(std::istream& in, float& value)
+namespace {
+
+template <typename T> bool readEntry(std::istream& in, T& value)
 {
     // Extraction writes 0 into its target on failure; read into a copy so `value` stays defined.
-    float number;
+    T number;
     if (!(in >> number))
         return false;
     value = number;
@@ -120,32 +144,52 @@ bool read_num(std::istream& in, float& value)
     return true;
 }
 
+} // namespace
+
+bool read_num(std::istream& in, float& value)
+{
+    return readEntry(in, value);
+}
+
+bool read_num(std::istream& in, double& value)
+{
+    return readEntry(in, value);
+}
+
 bool World::readParameters(const std::string& path, SwarmParameters& parameters)
 {
-    std::ifstream in(path);
-    if (!in) {
-        std::cout << path << ": cannot be opened; keeping the previous swarm parameters" << std::endl;
+    auto refuse = [&path](const std::string& problem) {
+        std::cout << path << ": " << problem << "; keeping the previous swarm" << std::endl;
         return false;
-    }
+    };
+    std::string text;
+    std::string problem;
+    if (!TextFile::read(path, text, problem))
+        return refuse(problem);
+    std::istringstream in(text);
+    SwarmParameters read = parameters;
     for (int index = 0; index < parameterCount; ++index) {
         const ParameterEntry& entry = parameterEntries[index];
-        float value = entry.real ? parameters.*entry.real : static_cast<float>(parameters.swarm_size);
-        std::string problem;
-        if (!read_num(in, value))
-            problem = in.eof() ? "ends before entry " + std::to_string(index + 1) + " (" + entry.name + ")"
-                               : "entry " + std::to_string(index + 1) + " (" + entry.name + ") is not a number";
-        // Truncating a float outside int's range is undefined; such a swarm could not be built anyway.
-        else if (!entry.real && !(std::fabs(value) < 2147483648.0f))
-            problem = "entry " + std::to_string(index + 1) + " (" + entry.name + ") is out of range";
-        if (!problem.empty()) {
-            std::cout << path << ": " << problem << "; " << keptFrom(index, parameters) << std::endl;
-            return false;
+        const std::string name = "entry " + std::to_string(index + 1) + " (" + entry.name + ")";
+        bool taken = false;
+        if (entry.real) {
+            taken = read_num(in, read.*entry.real);
+        } else {
+            // As a double: a float would round 2147483647 up to 2^31.
+            double count = 0;
+            taken = read_num(in, count);
+            // Truncated toward zero; 0 or less places no fish.
+            if (taken)
+                problem = TokenReader::outOfRange(name, std::trunc(count), INT_MIN, Swarm::maxSwarmSize);
+            if (taken && problem.empty())
+                read.swarm_size = static_cast<int>(count);
         }
-        if (entry.real)
-            parameters.*entry.real = value;
-        else
-            parameters.swarm_size = static_cast<int>(value);
+        if (!taken)
+            problem = in.eof() ? "ends before " + name : name + " is not a number";
+        if (!problem.empty())
+            return refuse(problem);
     }
+    parameters = read;
     return true;
 }
 
@@ -190,13 +234,25 @@ void World::update(float dt)
         camera->update(dt);
     if (water)
         water->update(dt);
-    Swarm::steerAll(predators, swarm, parameters, dt, random);
-    Swarm::move(animatedObjects, dt);
+    // One Euler step over a stall (a slow reload, a busy machine) would fling the fish and the
+    // shark by seconds of motion: the frame is cut into equal steps no longer than
+    // maxMotionStep, and like the water the motion catches up at most maxMotionCatchUp and lets
+    // the rest go. An ordinary frame is one step of its own length.
+    const float motion = std::min(dt, maxMotionCatchUp);
+    const int steps = motion > 0.0f ? static_cast<int>(std::ceil(motion / maxMotionStep)) : 0;
+    for (int i = 0; i < steps; ++i) {
+        Swarm::steerAll(predators, swarm, parameters, motion / static_cast<float>(steps), random);
+        Swarm::move(animatedObjects, motion / static_cast<float>(steps));
+    }
+    swarmMoved = true;
 }
 
 void World::reload()
 {
-    readParameters(swarmPath, parameters);
+    const bool placed = !animatedObjects.empty() || !staticObjects.empty();
+    // A refused file keeps the fish swimming where they are.
+    if (!readParameters(swarmPath, parameters) && placed)
+        return;
     echoParameters(parameters);
     clear();
 
@@ -205,11 +261,8 @@ void World::reload()
         predators.push_back(shark);
     }
     for (int i = 0; i < parameters.swarm_size; ++i) {
-        // Separate statements: the draws must happen in x, y, z order.
-        const float x = placementCoordinate(random);
-        const float y = placementCoordinate(random);
-        const float z = placementCoordinate(random);
-        if (GameObject* fish = addGameObject("fish", false, glm::vec3(x, y, z), 0.2f))
+        const glm::vec3 place = Swarm::placeFish(i, parameters.swarm_size, parameters.center_radius, random);
+        if (GameObject* fish = addGameObject("fish", false, place, 0.2f))
             swarm.push_back(fish);
     }
     addGameObject("ground", false, glm::vec3(0.0f, -14.033334f, 0.0f), 0.9666666f);
@@ -237,16 +290,134 @@ GameObject* World::addGameObject(const std::string& key, bool animated, glm::vec
     return object;
 }
 
+World::DetailView World::cameraView()
+{
+    DetailView view;
+    Camera* camera = Window::getCamera();
+    view.eye = camera->getPosition();
+    // The projection's vertical field of view is 45 degrees.
+    view.pixelsPerUnit = Window::getHeight() / (2.0f * std::tan(glm::radians(22.5f)));
+    view.culled = true;
+    view.clip = Window::getProjection() * camera->getViewMatrix();
+    return view;
+}
+
+World::DetailView World::sunView(float targetPixels)
+{
+    DetailView view;
+    view.eye = -2.0f * light->direction;
+    // The light's volume is 36 units wide (getLightSpaceMatrix).
+    view.pixelsPerUnit = targetPixels / 36.0f;
+    view.orthographic = true;
+    view.detail = shadowDetail;
+    return view;
+}
+
+World::DetailView World::pointLightView(glm::vec3 position, float facePixels)
+{
+    DetailView view;
+    view.eye = position;
+    // Each face spans 90 degrees.
+    view.pixelsPerUnit = facePixels / 2.0f;
+    view.detail = shadowDetail;
+    // A fish farther away casts its shadow where the light has fallen below 1 % of its
+    // strength: d such that constant + linear d + quadratic d^2 = 100.
+    if (!plights.empty()) {
+        const PointLight& l = *plights.front();
+        const float c = l.constant - 100.0f;
+        if (l.quadratic > 0.0f)
+            view.reach = (-l.linear + std::sqrt(l.linear * l.linear - 4.0f * l.quadratic * c)) / (2.0f * l.quadratic);
+        else if (l.linear > 0.0f)
+            view.reach = -c / l.linear;
+    }
+    return view;
+}
+
 void World::renderGameObjects(Shader* shader)
+{
+    renderGameObjects(shader, cameraView());
+}
+
+void World::renderGameObjects(Shader* shader, const DetailView& view)
 {
     shader->use();
     Window::setMatrices(shader);
+    if (instancedSwarm)
+        prepareSwarmInstances(view);
+    shader->setInt("instanced", 0);
     for (const auto* list : {&staticObjects, &animatedObjects}) {
         for (GameObject* object : *list) {
+            if (drawnInstanced(object))
+                continue;
             shader->setInt("animated", object->animated ? 1 : 0);
             object->render(shader);
         }
     }
+    if (instancedSwarm)
+        drawSwarmInstances(shader);
+}
+
+bool World::drawnInstanced(const GameObject* object)
+{
+    return instancedSwarm && instancedFish.count(object) != 0;
+}
+
+void World::prepareSwarmInstances(const DetailView& view)
+{
+    if (swarmChanged) {
+        // A skinned fish needs its own bones, so only still fish share a draw.
+        instancedFish.clear();
+        fishOrder.clear();
+        for (const GameObject* fish : swarm) {
+            if (!fish->animated && fish->model && instancedFish.insert(fish).second)
+                fishOrder.push_back(fish);
+        }
+        swarmChanged = false;
+        swarmMoved = true;
+    }
+    if (swarmMoved) {
+        fishMatrices.clear();
+        for (const GameObject* fish : fishOrder)
+            fishMatrices.push_back(fish->modelMatrix());
+        swarmMoved = false;
+    }
+
+    // Per model, the copies of this pass at their level of detail, in swarm order.
+    static std::unordered_map<AnimatedModel*, ModelInstances::Copies> copies;
+    for (auto& [model, levels] : copies)
+        for (auto& level : levels)
+            level.clear();
+    const std::array<glm::vec4, 6> planes = clipPlanes(view.clip);
+    for (std::size_t f = 0; f < fishOrder.size(); ++f) {
+        const GameObject* fish = fishOrder[f];
+        ModelInstances*& instances = swarmInstances[fish->model];
+        if (!instances)
+            instances = new ModelInstances(fish->model);
+        const float length = instances->extent() * fish->scale;
+        // The bounding box's longest side bounds its half diagonal's reach from the origin
+        // only roughly; a generous radius keeps edge copies from popping out.
+        if (view.culled && outside(planes, fish->position, length))
+            continue;
+        int level = 0;
+        if (fishOrder.size() * instances->triangles(0) > fullDetailTriangles) {
+            if (glm::length(fish->position - view.eye) > view.reach)
+                continue;
+            const float distance = view.orthographic ? 1.0f : glm::length(fish->position - view.eye);
+            const float pixels = length * view.pixelsPerUnit * view.detail / std::max(distance, 1e-3f);
+            while (level < ModelInstances::levelCount - 1 && pixels < levelPixels[static_cast<std::size_t>(level)])
+                ++level;
+        }
+        copies[fish->model][static_cast<std::size_t>(level)].push_back(fishMatrices[f]);
+    }
+    for (auto& [model, instances] : swarmInstances)
+        instances->upload(copies[model]);
+}
+
+void World::drawSwarmInstances(Shader* shader)
+{
+    shader->setInt("animated", 0);
+    for (auto& [model, instances] : swarmInstances)
+        instances->draw(*shader);
 }
 
 void World::renderWater(Shader* shader)
@@ -293,10 +464,17 @@ void World::clear()
     deleteAll(animatedObjects);
     swarm.clear();
     predators.clear();
+    swarmChanged = true;
 }
 
 void World::free()
 {
+    for (auto& [model, instances] : swarmInstances)
+        delete instances;
+    swarmInstances.clear();
+    instancedFish.clear();
+    fishOrder.clear();
+    swarmChanged = true;
     deleteModels(animatedModelMap);
     deleteModels(staticModelMap);
     deleteAll(animatedObjects);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -194,6 +196,37 @@ TEST_F(FileWatcherTest, RemovedFileIsSkippedUntilItComesBack)
     ASSERT_TRUE(recorder.waitForCount(2, sweepBound));
     std::this_thread::sleep_for(fewSweeps);
     EXPECT_EQ(recorder.ids(), (std::vector<int>{2, 1}));
+}
+
+// What no owner could read never fires: a FIFO (opening it would wait for a writer) or a
+// directory in place of a watched file is said once, and the regular file that mends it fires.
+TEST_F(FileWatcherTest, NonRegularFilesAreSaidOnceAndNeverFire)
+{
+    for (const char* kind : {"fifo", "directory"}) {
+        SCOPED_TRACE(kind);
+        Recorder seen;
+        fs::path file = makeFile(std::string(kind) + ".txt");
+        FileWatcher::add(file.string(), seen.callback(1));
+        testing::internal::CaptureStdout();
+        FileWatcher::start();
+        fs::remove(file);
+        if (kind == std::string("fifo")) {
+            ASSERT_EQ(0, mkfifo(file.c_str(), 0600));
+        } else {
+            fs::create_directory(file);
+        }
+        fs::last_write_time(file, base + 5s);
+        std::this_thread::sleep_for(fewSweeps);
+        EXPECT_TRUE(seen.ids().empty());
+
+        fs::remove(file);
+        makeFile(std::string(kind) + ".txt", base + 7s);
+        EXPECT_TRUE(seen.waitForCount(1, sweepBound)) << "the mended file did not fire";
+        FileWatcher::stop();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  file.string() + ": is not a regular file; not read until one is saved there\n");
+        EXPECT_EQ(seen.ids(), (std::vector<int>{1}));
+    }
 }
 
 TEST_F(FileWatcherTest, MissingFileIsReportedOnStandardErrorAndThrows)

@@ -1,7 +1,10 @@
 #include "CameraFixture.h"
 #include "camera/CameraMovement.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -86,14 +89,24 @@ TEST_F(CameraFixture, SavingThePathFileReloadsItOnTheNextUpdateWithoutResettingT
 
 struct BadCase {
     const char* name;
-    const char* file; // null: the file is deleted
+    const char* file; // null: the file is deleted; "fifo": a FIFO stands in its place
     const char* problem;
 };
+
+// A curve of `points` control points on a line, lasting 3 s.
+std::string longCurve(int points)
+{
+    std::string text = "1\n" + std::to_string(points) + " 3\n";
+    for (int p = 0; p < points; ++p)
+        text += std::to_string(p) + " 0 0 0 0\n";
+    return text;
+}
 
 TEST_F(CameraFixture, UnusablePathFileKeepsThePreviousPathWithOneLine)
 {
     const BadCase cases[] = {
-        {"missing file", nullptr, "cannot be opened"},
+        {"missing file", nullptr, "No such file or directory"},
+        {"FIFO in its place", "fifo", "is not a regular file"},
         {"empty file", "", "is empty"},
         {"only blanks", "  \n\n", "is empty"},
         {"count is a word", "two\n", "the curve count is not a number"},
@@ -108,8 +121,11 @@ TEST_F(CameraFixture, UnusablePathFileKeepsThePreviousPathWithOneLine)
         {"half-written number", "1\n2 3\n1 2 3 4 5\n1 2 3 4 -", "curve 1 ends early (expected 2 points)"},
         {"point is a word", "1\n2 3\n1 2 3 4 5\n1 2 z 4 5\n", "curve 1, point 2 is not a number"},
         {"zero total", "1\n1 0\n1 2 3 4 5\n", "the durations add up to 0 s, not a positive length"},
-        {"negative total", "2\n1 2\n1 2 3 4 5\n1 -3\n1 2 3 4 5\n", "the durations add up to -1 s, not a positive length"},
-        {"total overflows", "2\n1 3e38\n1 2 3 4 5\n1 3e38\n1 2 3 4 5\n", "the durations add up to inf s, not a positive length"},
+        {"negative duration", "2\n1 2\n1 2 3 4 5\n1 -3\n1 2 3 4 5\n", "curve 2: the duration is -3, below the limit of 0"},
+        {"duration beyond an hour", "2\n1 3e38\n1 2 3 4 5\n1 3e38\n1 2 3 4 5\n",
+         "curve 1: the duration is 3e+38, above the limit of 3600"},
+        {"too many curves", "5000\n1 3\n1 2 3 4 5\n", "the curve count is 5000, above the limit of 4096"},
+        {"too many points", "1\n60000 3\n1 2 3 4 5\n", "curve 1: the point count is 60000, above the limit of 256"},
         {"timed curve without points", "2\n1 3\n1 2 3 4 5\n0 2\n", "curve 2 lasts 2 s but has no points"},
         {"negative point count", "1\n-1 2\n", "curve 1 lasts 2 s but has no points"},
     };
@@ -117,10 +133,15 @@ TEST_F(CameraFixture, UnusablePathFileKeepsThePreviousPathWithOneLine)
         SCOPED_TRACE(c.name);
         Camera& cam = makeCamera(straightLine);
         cam.update(1);
-        if (c.file)
+        const auto file = dir.path() / "assets/camera.txt";
+        const bool fifo = c.file && std::string(c.file) == "fifo";
+        if (!c.file || fifo)
+            std::filesystem::remove(file);
+        if (fifo) {
+            ASSERT_EQ(0, mkfifo(file.c_str(), 0600));
+        } else if (c.file) {
             writePath(c.file);
-        else
-            std::filesystem::remove(dir.path() / "assets/camera.txt");
+        }
         cam.reloadPath = true;
 
         testing::internal::CaptureStdout();
@@ -131,6 +152,26 @@ TEST_F(CameraFixture, UnusablePathFileKeepsThePreviousPathWithOneLine)
         EXPECT_EQ(cam.movement->curves.size(), 1u);
         EXPECT_EQ(cam.movement->totalDuration, 4.0f);
         FileWatcher::stop();
+        // Writing the next case's path into a FIFO would wait for a reader.
+        if (fifo)
+            std::filesystem::remove(file);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CameraFixture, TheLongestCurveAllowedIsFlownInPlace)
+{
+    // Evenly spaced points on a line make a Bezier that moves evenly: x = (n - 1) * (1 - t).
+    Camera& cam = makeCamera(longCurve(CameraMovement::maxCurvePoints));
+    const float last = static_cast<float>(CameraMovement::maxCurvePoints - 1);
+    for (float time : {0.0f, 1.5f, 1.0f}) {
+        cam.update(time);
+        const float t = std::fmod(cam.pathTime, 3.0f) / 3.0f;
+        EXPECT_NEAR(cam.pathPosition.x, last * (1 - t), 1e-3f) << "at path time " << cam.pathTime;
+        EXPECT_EQ(cam.pathPosition.y, 0.0f);
     }
 }
 

@@ -111,7 +111,7 @@ TEST_F(CameraFixture, MissingPathFileEndsStartUp)
     EXPECT_THROW(Camera(0, 0, 0), std::exception);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "File does not exist: assets/camera.txt\n");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "assets/camera.txt: cannot be opened; holding the camera still\n");
+              "assets/camera.txt: No such file or directory; holding the camera still\n");
 }
 
 TEST_F(CameraFixture, UnreadablePathAtStartUpHoldsAStillPose)

@@ -30,8 +30,6 @@ rows=(
   "assets/shaders/water/update.comp $COMPUTE"
   "assets/shaders/water/drop.comp $COMPUTE"
   "assets/drops.txt $DROPS"
-  "assets/shaders/water/caustics-rays.comp $CAUSTICS"
-  "assets/shaders/water/caustics-splat.comp $CAUSTICS"
   "assets/swarm.txt $WORLD"
   "assets/shaders/skinning.vert $MAIN"
   "assets/shaders/skinning.frag $MAIN"
@@ -54,6 +52,9 @@ rows=(
   "assets/shaders/env.frag $GBUFFER"
   "assets/shaders/sky/skybox.vert $SILENT"
   "assets/shaders/sky/skybox.frag $SILENT"
+  # The caustics' compute programs came after the fixed table and follow it.
+  "assets/shaders/water/caustics-rays.comp $CAUSTICS"
+  "assets/shaders/water/caustics-splat.comp $CAUSTICS"
   # Included files: every owner of a program that includes one reports its rebuild once, even
   # where two of its programs include it (main and skinning; the geometry and light-view pass).
   "assets/shaders/common/constants.glsl $MAIN,$WATER,$CAUSTICS"

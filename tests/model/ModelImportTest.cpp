@@ -6,6 +6,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -185,5 +188,39 @@ TEST(ModelImport, BadModelFilesLeaveAnEmptyModel)
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
         EXPECT_TRUE(model.meshes.empty());
         EXPECT_FALSE(model.hasClip());
+    }
+}
+
+// A FIFO with no writer in place of a model, of a file it names or of one of its images must
+// cost a message, never a start-up that waits for a writer forever.
+TEST(ModelImport, FifosInPlaceOfModelFilesAreNotOpened)
+{
+    GlContext::hidden();
+    struct Case {
+        const char* fifo; // inside models/pair
+        const char* message;
+    };
+    const Case cases[] = {
+        {"pair.obj", "ERROR::ASSIMP:: {dir}/pair.obj: is not a regular file\n"},
+        {"pair.mtl", nullptr}, // the importer goes on without materials; what it says is its own
+        {"shine.png", "Texture failed to load at path: shine.png\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fifo);
+        TempDir dir;
+        writeTwoMaterialObj(dir, "models/pair");
+        const std::filesystem::path folder = dir.path() / "models/pair";
+        std::filesystem::remove(folder / c.fifo);
+        ASSERT_EQ(0, mkfifo((folder / c.fifo).c_str(), 0600));
+        testing::internal::CaptureStdout();
+        AnimatedModel model((folder / "pair.obj").string(), glm::vec3(0, 0, 1));
+        std::string out = testing::internal::GetCapturedStdout();
+        if (c.message) {
+            std::string expected = c.message;
+            if (const auto at = expected.find("{dir}"); at != std::string::npos)
+                expected.replace(at, 5, folder.string());
+            EXPECT_EQ(out, expected);
+        }
+        EXPECT_EQ(model.meshes.empty(), c.fifo == std::string("pair.obj"));
     }
 }

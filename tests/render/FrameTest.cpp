@@ -1,6 +1,8 @@
 #include "app/FileWatcher.h"
 #include "app/Window.h"
+#include "camera/Camera.h"
 #include "gpu/Shader.h"
+#include "model/GameObject.h"
 #include "render/CubeMap.h"
 #include "render/GBuffer.h"
 #include "render/Renderer.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -212,4 +215,68 @@ TEST_F(Frame, ASaveRebuildsItsProgramOnceAtTheNextFrame)
     EXPECT_NE(Renderer::mainShader->ID, mainProgram);
     EXPECT_NE(Renderer::ssao->shader->ID, ssaoProgram);
     EXPECT_FALSE(Renderer::ssao->shaderChanged);
+}
+
+namespace {
+
+std::vector<unsigned char> readFrame()
+{
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(Window::width) * Window::height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, Window::width, Window::height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// The fraction of pixels where a channel differs by more than 5 of 255: the golden frames'
+// measure, which absorbs rounding and the odd edge pixel (tests/e2e/ImageDiff.cpp).
+double differingFraction(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.size(); i += 3) {
+        bool differs = false;
+        for (std::size_t c = 0; c < 3; ++c)
+            differs = differs || std::abs(int(a[i + c]) - int(b[i + c])) > 5;
+        differing += differs ? 1 : 0;
+    }
+    return double(differing) / double(a.size() / 3);
+}
+
+} // namespace
+
+TEST_F(Frame, SwarmDrawnInstancedLooksAsDrawnFishByFish)
+{
+    // Below the surface, looking at the swarm of the default file (50 fish) after it spread.
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    camera->position = glm::vec3(0.0f, 4.0f, -12.0f);
+    camera->yaw = 90.0f;
+    camera->pitch = -25.0f;
+    camera->updateAngle();
+    for (int i = 0; i < 30; ++i)
+        World::update(1.0f / 60.0f);
+    ASSERT_EQ(World::swarm.size(), 50u);
+
+    auto renderWith = [](bool instanced) {
+        World::instancedSwarm = instanced;
+        Renderer::render();
+        return readFrame();
+    };
+    const std::vector<unsigned char> instanced = renderWith(true);
+    const std::vector<unsigned char> fishByFish = renderWith(false);
+    EXPECT_LE(differingFraction(instanced, fishByFish), 0.001);
+
+    // The fish are in view: without them the image differs.
+    std::vector<float> scales;
+    for (GameObject* fish : World::swarm) {
+        scales.push_back(fish->scale);
+        fish->scale = 0.0f;
+    }
+    World::update(0.0f); // the instanced copies follow the fish at the next update
+    const std::vector<unsigned char> noFish = renderWith(true);
+    EXPECT_GT(differingFraction(instanced, noFish), 0.01);
+    for (std::size_t i = 0; i < scales.size(); ++i)
+        World::swarm[i]->scale = scales[i];
+    World::update(0.0f);
+    camera->setAuto(true);
 }

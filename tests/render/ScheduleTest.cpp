@@ -59,6 +59,12 @@ TEST(Schedule, ReadsCompleteSchedulesAndRefusesTheRest)
         {"2\n30 day\nlong night\n", false,
          "bg.txt: entry 2 has a duration that is not a number; keeping the previous schedule\n"},
         {"2\n30 day\n30", false, "bg.txt: entry 2 has no sky name; keeping the previous schedule\n"},
+        {"5000\n30 day\n", false, "bg.txt: the entry count is 5000, above the limit of 4096; keeping the previous schedule\n"},
+        {"2\n30 day\n-5 night\n", false,
+         "bg.txt: entry 2: the duration is -5, below the limit of 0; keeping the previous schedule\n"},
+        {"1\n1e30 day\n", false,
+         "bg.txt: entry 1: the duration is 1e+30, above the limit of 3600; keeping the previous schedule\n"},
+        {"2\n0 day\n3600 night\n", true, ""}, // both ends of the range
     };
     for (const ParseCase& c : cases) {
         std::istringstream in(c.text);

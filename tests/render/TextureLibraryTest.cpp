@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -81,9 +85,12 @@ TEST_F(TextureLibrary, FacesOfAnyChannelCountAndWidthKeepTheirColours)
             for (int channel = 0; channel < 3; ++channel)
                 expected.push_back(stored[texel * c.channels + (c.channels == 1 ? 0 : channel)]);
         }
-        // The decoder goes by the content, not the name, so a PNG may stand in for the face.
-        const std::string face = (dir.path() / "assets/day/right.jpeg").string();
-        ASSERT_TRUE(stbi_write_png(face.c_str(), c.size, c.size, c.channels, stored.data(), c.size * c.channels));
+        // The decoder goes by the content, not the name, so a PNG may stand in for a face. All
+        // six are replaced: the faces of a cube map must be of one size.
+        for (const char* name : {"right", "left", "top", "bottom", "front", "back"}) {
+            const std::string face = (dir.path() / "assets/day" / (std::string(name) + ".jpeg")).string();
+            ASSERT_TRUE(stbi_write_png(face.c_str(), c.size, c.size, c.channels, stored.data(), c.size * c.channels));
+        }
         init("1 30 day\n");
         EXPECT_EQ(positiveXPixels(MyTextureLoader::textures.at("day"), c.size), expected)
             << c.channels << " channels, " << c.size << " x " << c.size;
@@ -94,24 +101,59 @@ TEST_F(TextureLibrary, FacesOfAnyChannelCountAndWidthKeepTheirColours)
     }
 }
 
-TEST_F(TextureLibrary, BadFacesAreReportedAndTheCubeMapsStillFiled)
+// Faces that cannot make a complete cube map: one line naming them, and the sky shows a plain
+// colour of its own instead of sampling black (which would light the day scene as night).
+TEST_F(TextureLibrary, UnusableFacesGiveOneLineAndAPlainSky)
 {
-    fs::remove(dir.path() / "assets/night/back.jpeg");
-    const unsigned char pixels[6 * 3] = {};
-    const std::string oblong = (dir.path() / "assets/day/top.jpeg").string();
-    ASSERT_TRUE(stbi_write_png(oblong.c_str(), 3, 2, 3, pixels, 3 * 3));
-    // The debug callback fails the test on any GL error: the oblong face must not reach GL.
-    EXPECT_EQ(init("1 30 day\n"), "assets/day/top.jpeg: the face is 3 x 2 pixels, not square; that face has no image\n"
-                                  "Cubemap tex failed to load at path: assets/night/back.jpeg\n");
-    EXPECT_EQ(faceWidth(MyTextureLoader::textures.at("day"), 2), 0); // +Y, the top face
-    EXPECT_GT(faceWidth(MyTextureLoader::textures.at("day"), 3), 0);
-    ASSERT_TRUE(MyTextureLoader::textures.contains("night"));
-    const unsigned int night = MyTextureLoader::textures.at("night");
-    EXPECT_TRUE(glIsTexture(night));
-    for (int face = 0; face < 5; ++face)
-        EXPECT_GT(faceWidth(night, face), 0) << "face " << face;
-    EXPECT_EQ(faceWidth(night, 5), 0); // -Z, the back face, has no image
-    EXPECT_GT(faceWidth(MyTextureLoader::textures.at("day"), 5), 0);
+    const fs::path day = dir.path() / "assets/day";
+    auto png = [&day](const char* face, int width, int height) {
+        const std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height, 128);
+        return stbi_write_png((day / face).c_str(), width, height, 1, pixels.data(), width) != 0;
+    };
+    auto replace = [&day](const char* face, const std::string& bytes) {
+        fs::remove(day / face);
+        std::ofstream(day / face, std::ios::binary) << bytes;
+        return true;
+    };
+    auto truncate = [&day](const char* face) {
+        fs::resize_file(day / face, fs::file_size(day / face) / 2);
+        return true;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> spoil;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"oblong face", [&] { return png("top.jpeg", 3, 2); }, "assets/day/top.jpeg: the face is 3 x 2 pixels, not square"},
+        {"faces of different sizes", [&] { return png("top.jpeg", 1, 1); },
+         "assets/day/top.jpeg is 1 x 1 pixels but assets/day/right.jpeg is 512 x 512: the faces of a sky must all be one "
+         "size"},
+        {"face above the limit", [&] { return png("right.jpeg", 2050, 2050); },
+         "assets/day/right.jpeg: the face is 2050 x 2050 pixels, above the limit of 2048"},
+        {"not an image", [&] { return replace("front.jpeg", "this is no picture"); },
+         "Cubemap tex failed to load at path: assets/day/front.jpeg"},
+        {"cut short", [&] { return truncate("back.jpeg"); }, "Cubemap tex failed to load at path: assets/day/back.jpeg"},
+        {"missing face", [&] { return fs::remove(day / "bottom.jpeg"); },
+         "Cubemap tex failed to load at path: assets/day/bottom.jpeg (No such file or directory)"},
+        {"FIFO in place of a face", [&] { return fs::remove(day / "left.jpeg") && mkfifo((day / "left.jpeg").c_str(), 0600) == 0; },
+         "Cubemap tex failed to load at path: assets/day/left.jpeg (is not a regular file)"},
+    };
+    const unsigned char plain[3] = {115, 166, 230}; // dayColour in bytes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.spoil());
+        // The debug callback fails the test on any GL error: no unusable face may reach GL.
+        EXPECT_EQ(init("1 30 day\n"), c.message + "; the sky shows a plain colour\n");
+        const unsigned int sky = MyTextureLoader::textures.at("day");
+        for (int face = 0; face < 6; ++face)
+            EXPECT_EQ(faceWidth(sky, face), 1) << "face " << face;
+        EXPECT_EQ(positiveXPixels(sky, 1), std::vector<unsigned char>(plain, plain + 3));
+        EXPECT_EQ(faceWidth(MyTextureLoader::textures.at("night"), 0), 512) << "the other sky is untouched";
+        MyTextureLoader::free();
+        fs::remove_all(day);
+        fs::copy(sourceDir() / "assets/day", day);
+    }
 }
 
 TEST_F(TextureLibrary, FollowsTheScheduleAndShowsTheFirstSkyForUnknownNames)
@@ -148,7 +190,7 @@ TEST_F(TextureLibrary, BrokenRewriteKeepsTheScheduleItReplaces)
     testing::internal::CaptureStdout();
     MyTextureLoader::reload();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "assets/background.txt: cannot be read; keeping the previous schedule\n");
+              "assets/background.txt: No such file or directory; keeping the previous schedule\n");
     EXPECT_EQ(MyTextureLoader::getCubemap(45), night);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,7 +14,8 @@ namespace {
 
 constexpr float step = 1.0f / 60.0f;
 
-// Drops are told apart by their strength: drop n of a test file has strength n.
+// Drops are told apart by their strength: drop n of a test file has strength n / 100, recorded
+// as n.
 struct Cycle {
     DropSchedule schedule;
     std::vector<std::pair<int, float>> fired; // (step number, strength)
@@ -22,7 +25,8 @@ struct Cycle {
     {
         for (int i = 0; i < count; ++i) {
             ++steps;
-            schedule.advance(step, [this](const Drop& drop) { fired.emplace_back(steps, drop.strength); });
+            schedule.advance(step,
+                             [this](const Drop& drop) { fired.emplace_back(steps, std::round(drop.strength * 100)); });
         }
     }
 };
@@ -80,7 +84,7 @@ TEST(DropSchedule, FiresInOrderAndWrapsWithTheOvershoot)
 {
     TempDir dir;
     Cycle run;
-    ASSERT_TRUE(load(dir, run.schedule, "2 10\n0 0.5 0.5 0.04 1\n5 0.3 0.7 0.03 2\n"));
+    ASSERT_TRUE(load(dir, run.schedule, "2 10\n0 0.5 0.5 0.04 0.01\n5 0.3 0.7 0.03 0.02\n"));
     EXPECT_EQ(0.5f, run.schedule.drops[0].center.x);
     EXPECT_EQ(0.7f, run.schedule.drops[1].center.y);
     EXPECT_EQ(0.03f, run.schedule.drops[1].radius);
@@ -108,7 +112,7 @@ TEST(DropSchedule, WalksTheListInFileOrderOnly)
     Cycle run;
     // Time 3 stands behind time 7: it waits and falls in the same step, after it. Time 10 and
     // 12 are not below the period and never fall.
-    ASSERT_TRUE(load(dir, run.schedule, "4 10\n7 0 0 0.1 1\n3 0 0 0.1 2\n10 0 0 0.1 3\n12 0 0 0.1 4\n"));
+    ASSERT_TRUE(load(dir, run.schedule, "4 10\n7 0 0 0.1 0.01\n3 0 0 0.1 0.02\n10 0 0 0.1 0.03\n12 0 0 0.1 0.04\n"));
     run.advance(1200);
     ASSERT_EQ(4u, run.fired.size());
     EXPECT_EQ(run.fired[0].first, run.fired[1].first);
@@ -128,14 +132,14 @@ TEST(DropSchedule, ReloadMidCycleKeepsTheClockAndThePlace)
 {
     TempDir dir;
     Cycle run;
-    ASSERT_TRUE(load(dir, run.schedule, "3 10\n1 0 0 0.1 1\n2 0 0 0.1 2\n3 0 0 0.1 3\n"));
+    ASSERT_TRUE(load(dir, run.schedule, "3 10\n1 0 0 0.1 0.01\n2 0 0 0.1 0.02\n3 0 0 0.1 0.03\n"));
     run.advance(270); // 4.5 s: all three have fallen, nextDrop is 3
     ASSERT_EQ(3u, run.fired.size());
     const float clock = run.schedule.dropTime;
 
     // The new list has a drop at 4 (already past) at index 3, at or after nextDrop: it falls at
     // once. The one at 0.5 stands before nextDrop and waits for the next cycle.
-    ASSERT_TRUE(load(dir, run.schedule, "5 10\n0.5 0 0 0.1 10\n1 0 0 0.1 11\n2 0 0 0.1 12\n4 0 0 0.1 13\n6 0 0 0.1 14\n"));
+    ASSERT_TRUE(load(dir, run.schedule, "5 10\n0.5 0 0 0.1 0.10\n1 0 0 0.1 0.11\n2 0 0 0.1 0.12\n4 0 0 0.1 0.13\n6 0 0 0.1 0.14\n"));
     EXPECT_EQ(clock, run.schedule.dropTime);
     EXPECT_EQ(3, run.schedule.nextDrop);
     run.advance(1);
@@ -148,9 +152,9 @@ TEST(DropSchedule, ReloadMidCycleKeepsTheClockAndThePlace)
 
     // Shortened below nextDrop: nothing falls until the cycle restarts.
     Cycle shortened;
-    ASSERT_TRUE(load(dir, shortened.schedule, "3 10\n1 0 0 0.1 1\n2 0 0 0.1 2\n3 0 0 0.1 3\n"));
+    ASSERT_TRUE(load(dir, shortened.schedule, "3 10\n1 0 0 0.1 0.01\n2 0 0 0.1 0.02\n3 0 0 0.1 0.03\n"));
     shortened.advance(270);
-    ASSERT_TRUE(load(dir, shortened.schedule, "1 10\n0 0 0 0.1 7\n"));
+    ASSERT_TRUE(load(dir, shortened.schedule, "1 10\n0 0 0 0.1 0.07\n"));
     shortened.advance(320);
     EXPECT_EQ(3u, shortened.fired.size());
     shortened.advance(20);
@@ -162,34 +166,50 @@ TEST(DropSchedule, BadFilesKeepThePreviousSchedule)
 {
     struct Case {
         const char* name;
-        const char* text; // nullptr: the file is missing
+        const char* text; // nullptr: the file is missing; "fifo": a FIFO with no writer stands there
         std::string message;
     };
     const std::string kept = "; keeping the previous schedule\n";
     const Case cases[] = {
-        {"missing", nullptr, ": cannot be opened" + kept},
+        {"missing", nullptr, ": No such file or directory" + kept},
+        {"FIFO", "fifo", ": is not a regular file" + kept},
         {"empty", "", ": ends before entry 1" + kept},
         {"short", "2 10\n0 0.5 0.5 0.04 0.01\n5 0.3", ": ends before entry 10" + kept},
         {"not a number", "2 10\n0 0.5 0.5 wide 0.01\n", ": entry 6 is not a number" + kept},
         {"zero period", "1 0\n0 0.5 0.5 0.04 0.01\n", ": the period (entry 2) is not above 0" + kept},
         {"negative period", "1 -3\n0 0.5 0.5 0.04 0.01\n", ": the period (entry 2) is not above 0" + kept},
+        {"period beyond an hour", "1 1e30\n0 0.5 0.5 0.04 0.01\n",
+         ": the period (entry 2) is 1e+30, above the limit of 3600" + kept},
+        {"too many drops", "2000000 10\n0 0.5 0.5 0.04 0.01\n",
+         ": the drop count (entry 1) is 2000000, above the limit of " + std::to_string(DropSchedule::maxDrops) + kept},
+        {"radius beyond the grid", "2 10\n0 0.5 0.5 0.04 0.01\n1 0.5 0.5 7 0.01\n",
+         ": drop 2: the radius (entry 11) is 7, above the limit of 1" + kept},
+        {"negative radius", "1 10\n0 0.5 0.5 -0.04 0.01\n", ": drop 1: the radius (entry 6) is -0.04, below the limit of 0" + kept},
+        {"huge strength", "1 10\n0.5 0.5 0.5 0.04 3e38\n",
+         ": drop 1: the strength (entry 7) is 3e+38, above the limit of 0.25" + kept},
+        {"huge dip", "1 10\n0.5 0.5 0.5 0.04 -3e38\n",
+         ": drop 1: the strength (entry 7) is -3e+38, below the limit of -0.25" + kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         Cycle run;
-        ASSERT_TRUE(load(dir, run.schedule, "1 2\n0.5 0.5 0.5 0.04 1\n"));
+        ASSERT_TRUE(load(dir, run.schedule, "1 2\n0.5 0.5 0.5 0.04 0.01\n"));
         run.advance(30);
         const float clock = run.schedule.dropTime;
         std::string out;
-        if (c.text) {
+        const bool fifo = c.text && c.text == std::string("fifo");
+        if (c.text && !fifo) {
             EXPECT_FALSE(load(dir, run.schedule, c.text, &out));
         } else {
+            if (fifo) {
+                ASSERT_EQ(0, mkfifo((dir.path() / "absent.txt").c_str(), 0600));
+            }
             testing::internal::CaptureStdout();
             EXPECT_FALSE(run.schedule.load((dir.path() / "absent.txt").string()));
             out = testing::internal::GetCapturedStdout();
         }
-        const std::string path = (dir.path() / (c.text ? "drops.txt" : "absent.txt")).string();
+        const std::string path = (dir.path() / (c.text && !fifo ? "drops.txt" : "absent.txt")).string();
         EXPECT_EQ(path + c.message, out);
         ASSERT_EQ(1u, run.schedule.drops.size());
         EXPECT_EQ(2.0f, run.schedule.period);
@@ -197,6 +217,19 @@ TEST(DropSchedule, BadFilesKeepThePreviousSchedule)
         run.advance(270); // to 5 s: the kept drop at 0.5 s of every 2 s cycle fell three times
         EXPECT_EQ(3u, run.fired.size());
     }
+}
+
+TEST(DropSchedule, AcceptsEveryNumberUpToTheLimits)
+{
+    std::string text = std::to_string(DropSchedule::maxDrops) + " 3600\n";
+    for (int i = 0; i < DropSchedule::maxDrops; ++i)
+        text += std::to_string(i * 10) + " 0.5 0.5 " + (i % 2 ? "1" : "0") + (i % 2 ? " 0.25\n" : " -0.25\n");
+    TempDir dir;
+    DropSchedule schedule;
+    std::string out;
+    EXPECT_TRUE(load(dir, schedule, text, &out)) << out;
+    EXPECT_EQ(static_cast<std::size_t>(DropSchedule::maxDrops), schedule.drops.size());
+    EXPECT_EQ(DropSchedule::maxPeriod, schedule.period);
 }
 
 TEST(DropSchedule, NeverReadScheduleDoesNotPoisonTheClock)

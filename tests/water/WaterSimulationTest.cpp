@@ -43,8 +43,7 @@ TEST_F(WaterSimulation, ConstructionPrintsRegistersAndStartsAtRest)
         "assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag",
         "assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag",
         "assets/shaders/water/normal.comp",   "assets/shaders/water/update.comp",
-        "assets/shaders/water/drop.comp",     "assets/drops.txt",
-        "assets/shaders/water/caustics-rays.comp", "assets/shaders/water/caustics-splat.comp"};
+        "assets/shaders/water/drop.comp",     "assets/drops.txt"};
     EXPECT_EQ(expected, watched);
 
     for (const WaterTexture* texture : {water->current, water->next}) {

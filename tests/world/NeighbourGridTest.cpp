@@ -7,6 +7,23 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+// The candidates listed for the cell that holds fish `index`; that fish among them.
+std::vector<std::uint32_t> candidatesOf(const NeighbourGrid& grid, std::size_t index)
+{
+    std::vector<std::uint32_t> candidates;
+    std::vector<std::uint64_t> marks;
+    grid.gatherCandidates(grid.cellOf(index), candidates, marks);
+    EXPECT_EQ(marks.end(), std::find_if(marks.begin(), marks.end(), [](std::uint64_t w) { return w != 0; }))
+        << "scratch left dirty";
+    const auto own = grid.fishOf(grid.cellOf(index));
+    EXPECT_NE(own.end(), std::find(own.begin(), own.end(), index)) << "fish " << index << " not in its cell";
+    return candidates;
+}
+
+} // namespace
+
 TEST(NeighbourGrid, RefusesRadiiThatGiveNoCell)
 {
     const std::vector<glm::vec3> positions = {{0, 0, 0}, {1, 1, 1}};
@@ -37,7 +54,7 @@ TEST(NeighbourGrid, ListsEveryFishWithinTheRadiusInAscendingOrder)
         NeighbourGrid grid;
         ASSERT_TRUE(grid.build(positions, radius));
         for (size_t i = 0; i < positions.size(); ++i) {
-            const auto candidates = grid.candidates(i);
+            const auto candidates = candidatesOf(grid, i);
             EXPECT_TRUE(std::is_sorted(candidates.begin(), candidates.end())) << "fish " << i;
             EXPECT_EQ(candidates.end(), std::adjacent_find(candidates.begin(), candidates.end())) << "fish " << i;
             for (size_t j = 0; j < positions.size(); ++j) {
@@ -58,7 +75,7 @@ TEST(NeighbourGrid, LeavesOutFishFarAway)
     ASSERT_TRUE(grid.build(positions, 3.0f));
     const std::vector<std::vector<std::uint32_t>> expected = {{0}, {1, 3}, {2}, {1, 3}};
     for (size_t i = 0; i < positions.size(); ++i) {
-        const auto candidates = grid.candidates(i);
-        EXPECT_EQ(expected[i], std::vector<std::uint32_t>(candidates.begin(), candidates.end())) << "fish " << i;
+        const auto candidates = candidatesOf(grid, i);
+        EXPECT_EQ(expected[i], candidates) << "fish " << i;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -235,6 +236,39 @@ TEST(SwarmSteering, PredatorKeepsItsOwnSpeedLimit)
     }
 }
 
+TEST(SwarmPlacement, LaterFishFillACubeThatGrowsWithTheCount)
+{
+    // The first 50 always fill the 5-unit cube; the rest a cube of the default's density, at
+    // most the box the fish are held in and never smaller than the first cube.
+    struct Case {
+        int count;
+        float centerRadius;
+        float halfEdge; // of the later fish
+    };
+    const Case cases[] = {{400, 12.0f, 5.0f}, {3200, 12.0f, 10.0f}, {10000, 12.0f, 12.0f}, {10000, 1.0f, 2.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Random random, same;
+        float first = 0.0f, later = 0.0f;
+        for (int i = 0; i < c.count; ++i) {
+            const glm::vec3 p = Swarm::placeFish(i, c.count, c.centerRadius, random);
+            const float reach = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+            (i < 50 ? first : later) = std::max(i < 50 ? first : later, reach);
+            // Three draws per fish, x, y, z, mapped as the default swarm always was.
+            auto coordinate = [&same] {
+                return (static_cast<float>(same.next()) / static_cast<float>(Random::max) - 0.5f) * 5.0f;
+            };
+            const float x = coordinate(), y = coordinate(), z = coordinate();
+            if (i < 50) {
+                ASSERT_EQ(glm::vec3(x, y, z), p) << "fish " << i;
+            }
+        }
+        EXPECT_LE(first, 2.5f);
+        EXPECT_LE(later, c.halfEdge * 1.0001f);
+        EXPECT_GT(later, c.halfEdge * 0.98f);
+    }
+}
+
 TEST(SwarmRandom, FixedSequenceWithinRange)
 {
     Random a, b;
@@ -295,6 +329,16 @@ std::vector<glm::vec3> randomCloud(int count, float extent, std::uint32_t seed)
     return cloud;
 }
 
+// The start of a swarm of `count` as a reload places it.
+std::vector<glm::vec3> placed(int count)
+{
+    Random random;
+    std::vector<glm::vec3> positions;
+    for (int i = 0; i < count; ++i)
+        positions.push_back(Swarm::placeFish(i, count, SwarmParameters{}.center_radius, random));
+    return positions;
+}
+
 // A cube lattice of `spacing` centred on the origin: every fish has neighbours exactly one
 // spacing away along each axis, on cell faces when the spacing is the view radius.
 std::vector<glm::vec3> lattice(int half, float spacing)
@@ -333,6 +377,8 @@ TEST(SwarmSteering, FastScanDecidesBitForBitAsThePlainOne)
     SwarmParameters negative;
     negative.view_radius = -1.0f;
     negative.collision_radius = -1.0f;
+    SwarmParameters unbounded; // no grid: every fish against every other, in slices
+    unbounded.view_radius = INFINITY;
     SwarmParameters offLattice; // a radius that is not a binary fraction
     offLattice.view_radius = 0.3f;
     offLattice.collision_radius = 0.1f;
@@ -345,6 +391,10 @@ TEST(SwarmSteering, FastScanDecidesBitForBitAsThePlainOne)
     };
     const Case cases[] = {
         {"crowded, radii exactly hit", crowded, {}, 30},
+        // Large swarms share the search out between threads; each fish still sums in list order.
+        {"thousands as a reload places them", placed(3000), {}, 15},
+        {"thousands spread through the box", randomCloud(5000, 28.0f, 6), {}, 10},
+        {"thousands, no grid", randomCloud(1000, 10.0f, 7), unbounded, 3},
         {"spread through the box", randomCloud(400, 28.0f, 3), {}, 120},
         {"lattice of the view radius, negative coordinates", lattice(3, 3.0f), {}, 20},
         {"lattice of a radius that rounds", lattice(3, 0.3f), offLattice, 20},

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -148,53 +152,119 @@ TEST_F(WorldReload, ReloadReplacesEveryObjectAndContinuesTheSequence)
     EXPECT_EQ(first, fishPositions());
 }
 
-TEST_F(WorldReload, UnreadableEntriesKeepTheirPreviousValues)
+TEST_F(WorldReload, ABigSwarmKeepsTheDefaultFishAndFillsTheBox)
+{
+    reloadWith(defaultSwarmFile);
+    const std::vector<glm::vec3> defaults = fishPositions();
+
+    World::random = Random();
+    std::string big = defaultSwarmFile;
+    big.replace(big.find("50 // swarm_size"), 2, "10000");
+    reloadWith(big);
+    ASSERT_EQ(10000u, World::swarm.size());
+    const std::vector<glm::vec3> placed = fishPositions();
+    EXPECT_EQ(defaults, std::vector<glm::vec3>(placed.begin(), placed.begin() + 50));
+    float reach = 0.0f;
+    for (const glm::vec3 p : placed)
+        reach = std::max({reach, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    // Ten thousand fish at the default's density would need a 29-unit cube: they get the box.
+    EXPECT_LE(reach, 12.0f);
+    EXPECT_GT(reach, 11.9f);
+}
+
+// Eleven entries of 2, the file without its swarm_size.
+std::string elevenEntries()
+{
+    std::string file;
+    for (int i = 1; i <= 11; ++i)
+        file += "2 // e" + std::to_string(i) + "\n";
+    return file;
+}
+
+std::string withSwarmSize(const std::string& size)
+{
+    return elevenEntries() + size + " // swarm_size\n";
+}
+
+TEST_F(WorldReload, RefusedFilesKeepTheParametersAndTheSwimmingSwarm)
 {
     struct Case {
         const char* name;
-        const char* file; // nullptr: no file at all
-        const char* message;
-        float max_speed;
-        int swarm_size;
+        std::string file; // "-": no file at all; "fifo": a FIFO with no writer
+        std::string problem;
     };
     const Case cases[] = {
-        {"missing file", nullptr, "assets/swarm.txt: cannot be opened; keeping the previous swarm parameters\n", 9,
-         3},
+        {"missing file", "-", "No such file or directory"},
+        {"FIFO in its place", "fifo", "is not a regular file"},
         {"malformed entry",
-         "2 // aa\n2 // bb\n2 // cc\n2 // dd\n2 // ee\n2 // ff\nfast // position_influence\n2 // hh\n2 // ii\n2 // jj\n"
-         "2 // kk\n2 // ll\n",
-         "assets/swarm.txt: entry 7 (position_influence) is not a number; keeping 0.15 and the values of entries "
-         "8 to 12\n",
-         9, 3},
-        {"short file", "2 // aa\n2 // bb\n2 // cc\n2 // dd\n2 // ee\n2 // ff\n2 // gg\n2 // hh\n2 // ii\n2 // jj\n2 // kk\n",
-         "assets/swarm.txt: ends before entry 12 (swarm_size); keeping 3\n", 2, 3},
-        {"absurd swarm size", "2 // aa\n2 // bb\n2 // cc\n2 // dd\n2 // ee\n2 // ff\n2 // gg\n2 // hh\n2 // ii\n2 // jj\n"
-         "2 // kk\n1e30 // ll\n", "assets/swarm.txt: entry 12 (swarm_size) is out of range; keeping 3\n", 2, 3},
-        {"no fish", "2 // aa\n2 // bb\n2 // cc\n2 // dd\n2 // ee\n2 // ff\n2 // gg\n2 // hh\n2 // ii\n2 // jj\n2 // kk\n"
-         "-4 // ll\n", "", 2, -4},
+         "2 // aa\n2 // bb\n2 // cc\n2 // dd\n2 // ee\n2 // ff\nfast // position_influence\n2 // hh\n",
+         "entry 7 (position_influence) is not a number"},
+        {"short file", elevenEntries(), "ends before entry 12 (swarm_size)"},
+        {"more fish than served", withSwarmSize("2000000000"),
+         "entry 12 (swarm_size) is 2000000000, above the limit of " + std::to_string(Swarm::maxSwarmSize)},
+        // Read as a float this would round to 2^31 and be called out of int's range.
+        {"largest int", withSwarmSize("2147483647"),
+         "entry 12 (swarm_size) is 2147483647, above the limit of " + std::to_string(Swarm::maxSwarmSize)},
+        {"beyond int", withSwarmSize("-1e30"), "entry 12 (swarm_size) is -1e+30, below the limit of -2147483648"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        World::parameters = SwarmParameters{};
-        World::parameters.max_speed = 9.0f;
-        World::parameters.swarm_size = 3;
-        std::filesystem::remove(dir.path() / "assets/swarm.txt");
-        if (c.file)
+        reloadWith("1 // aa\n3 // bb\n12 // cc\n5 // dd\n0.7 // ee\n0.15 // ff\n0.15 // gg\n2 // hh\n0.3 // ii\n"
+                   "5 // jj\n9 // max_speed\n3 // swarm_size\n");
+        World::update(0.05f);
+        const std::vector<GameObject*> objects = World::animatedObjects;
+        const std::vector<glm::vec3> positions = fishPositions();
+
+        const std::filesystem::path file = dir.path() / "assets/swarm.txt";
+        std::filesystem::remove(file);
+        if (c.file == "fifo") {
+            ASSERT_EQ(0, mkfifo(file.c_str(), 0600));
+        } else if (c.file != "-") {
             dir.write("assets/swarm.txt", c.file);
+        }
         testing::internal::CaptureStdout();
         World::reload();
-        const std::string out = testing::internal::GetCapturedStdout();
-
-        EXPECT_EQ(c.message, out.substr(0, out.find("----------------")));
-        // One message line at most, then the echo block of 13 lines.
-        const long lines = std::count(out.begin(), out.end(), '\n');
-        EXPECT_EQ((c.message[0] ? 1 : 0) + 13, lines) << out;
-        EXPECT_FLOAT_EQ(c.max_speed, World::parameters.max_speed);
-        EXPECT_EQ(c.swarm_size, World::parameters.swarm_size);
-        EXPECT_EQ(std::max(0, c.swarm_size), static_cast<int>(World::swarm.size()));
-        EXPECT_EQ(1u, World::predators.size());
-        EXPECT_EQ(1u, World::staticObjects.size());
+        EXPECT_EQ("assets/swarm.txt: " + c.problem + "; keeping the previous swarm\n",
+                  testing::internal::GetCapturedStdout())
+            << "one line and no echo block";
+        EXPECT_FLOAT_EQ(9.0f, World::parameters.max_speed) << "no entry is taken from a refused file";
+        EXPECT_FLOAT_EQ(2.0f, World::parameters.center_influence);
+        EXPECT_EQ(3, World::parameters.swarm_size);
+        EXPECT_EQ(objects, World::animatedObjects) << "the fish were destroyed and placed anew";
+        EXPECT_EQ(positions, fishPositions());
+        std::filesystem::remove(file);
     }
+}
+
+TEST_F(WorldReload, TheLargestSwarmAllowedIsPlaced)
+{
+    reloadWith(withSwarmSize(std::to_string(Swarm::maxSwarmSize) + ".9"));
+    EXPECT_EQ(Swarm::maxSwarmSize, World::parameters.swarm_size);
+    EXPECT_EQ(static_cast<std::size_t>(Swarm::maxSwarmSize), World::swarm.size());
+}
+
+TEST_F(WorldReload, NoFishForACountOfZeroOrLess)
+{
+    EXPECT_EQ(echo("collision_radius 2\nview_radius 2\ncenter_radius 2\ncollision_influence 2\n"
+                   "velocity_influence 2\nposition_influence 2\ncenter_influence 2\nacceleration 2\nmax_speed 2\n"
+                   "swarm_size -4\n"),
+              reloadWith(withSwarmSize("-4")));
+    EXPECT_TRUE(World::swarm.empty());
+    EXPECT_EQ(1u, World::predators.size());
+    EXPECT_EQ(1u, World::staticObjects.size());
+}
+
+TEST_F(WorldReload, AFileRefusedAtStartUpStillPlacesTheScene)
+{
+    World::parameters.swarm_size = 4;
+    const std::string out = reloadWith(withSwarmSize("1e9"));
+    EXPECT_EQ(0u, out.find("assets/swarm.txt: entry 12 (swarm_size) is 1000000000, above the limit of " +
+                           std::to_string(Swarm::maxSwarmSize) + "; "
+                           "keeping the previous swarm\n----------------\nReload World\n"))
+        << out;
+    EXPECT_EQ(4u, World::swarm.size());
+    EXPECT_EQ(1u, World::predators.size());
+    EXPECT_EQ(1u, World::staticObjects.size());
 }
 
 TEST_F(WorldReload, UnknownModelKeyPrintsOneLineAndAddsNothing)
@@ -230,6 +300,36 @@ TEST_F(WorldReload, UpdateAppliesARaisedReloadOnceThenMovesTheAnimatedObjects)
         EXPECT_FLOAT_EQ(1.0f, object->animationTime);
     // The shark has moved by both frames' velocities from its start.
     EXPECT_NE(glm::vec3(0.0f, -8.0f, 0.0f), World::predators[0]->position);
+}
+
+TEST_F(WorldReload, AStallMovesTheSwarmByOneSecondInShortSteps)
+{
+    struct Motion {
+        std::vector<glm::vec3> positions, velocities;
+        std::vector<float> times;
+        bool operator==(const Motion&) const = default;
+    };
+    auto motionAfter = [this](const std::vector<float>& frames) {
+        World::random = Random();
+        reloadWith(defaultSwarmFile);
+        for (float dt : frames)
+            World::update(dt);
+        Motion motion;
+        for (const GameObject* object : World::animatedObjects) {
+            motion.positions.push_back(object->position);
+            motion.velocities.push_back(object->velocity);
+            motion.times.push_back(object->animationTime);
+        }
+        return motion;
+    };
+    // A 3.4 s stall is caught up as one second of tenth-second steps, the rest let go; a long
+    // frame below a second is cut alike, and a short one is a step of its own.
+    EXPECT_TRUE(motionAfter({3.4f}) == motionAfter(std::vector<float>(10, 0.1f)));
+    EXPECT_TRUE(motionAfter({0.25f}) == motionAfter(std::vector<float>(3, 0.25f / 3.0f)));
+    const Motion stalled = motionAfter({3.4f});
+    for (float time : stalled.times)
+        EXPECT_FLOAT_EQ(1.0f, time);
+    EXPECT_FALSE(motionAfter({0.05f}) == motionAfter({0.025f, 0.025f})) << "a short frame was cut";
 }
 
 TEST(WorldLight, LightSpaceMatrixPutsTheOriginOnePastTheNearPlane)

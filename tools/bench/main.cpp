@@ -1,6 +1,8 @@
-// Costs of one swarm frame and one water frame. The water benchmark needs a display
+// Costs of one swarm frame, one water frame and one camera curve evaluation. The water benchmark needs a display
 // (xvfb-run) and runs in a scratch folder holding the repository's compute sources.
 #include "app/FileWatcher.h"
+#include "camera/CameraMovement.h"
+#include "camera/Curve.h"
 #include "model/GameObject.h"
 #include "water/Water.h"
 #include "world/Random.h"
@@ -20,8 +22,9 @@
 
 namespace {
 
-// A swarm as a reload places it (fish within 5 units of the origin, the shark below), then
-// left to swim for `seconds` of simulated time at 60 frames a second with the real update.
+// A swarm as a reload places it (the shark below, the fish around the origin in a box that
+// grows with their number), then left to swim for `seconds` of simulated time at 60 frames a
+// second with the real update.
 struct SwarmScene {
     std::vector<std::unique_ptr<GameObject>> owned;
     std::vector<GameObject*> fish, predators, all;
@@ -30,17 +33,13 @@ struct SwarmScene {
 
     SwarmScene(int count, int seconds)
     {
-        auto place = [this] {
-            return (static_cast<float>(random.next()) / static_cast<float>(Random::max) - 0.5f) * 5.0f;
-        };
         owned.push_back(std::make_unique<GameObject>(nullptr, true));
         owned.back()->position = glm::vec3(0.0f, -8.0f, 0.0f);
         owned.back()->velocity = glm::vec3(1.0f, 0.0f, 1.0f);
         predators.push_back(owned.back().get());
         for (int i = 0; i < count; ++i) {
             owned.push_back(std::make_unique<GameObject>(nullptr, false));
-            const float x = place(), y = place(), z = place();
-            owned.back()->position = glm::vec3(x, y, z);
+            owned.back()->position = Swarm::placeFish(i, count, SwarmParameters{}.center_radius, random);
             fish.push_back(owned.back().get());
         }
         for (auto& object : owned)
@@ -81,8 +80,8 @@ SwarmScene& swarmScene(int count, int seconds)
 }
 
 // One frame of the swarm: shark and fish steering, then movement, always from the same state.
-// Arguments: fish count, seconds swum before (0: packed as placed, where nearly every pair is
-// a neighbour; 10: spread through the box).
+// Arguments: fish count, seconds swum before (0: as placed, where the first fish are packed and
+// nearly every pair of them is a neighbour; 10: spread through the box).
 void swarmStep(benchmark::State& state)
 {
     SwarmScene& scene = swarmScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -95,9 +94,9 @@ void swarmStep(benchmark::State& state)
     }
 }
 BENCHMARK(swarmStep)
-    ->ArgsProduct({{50, 500, 2000}, {0, 10}})
+    ->ArgsProduct({{50, 500, 2000, 10000, Swarm::maxSwarmSize}, {0, 10}})
     ->ArgNames({"fish", "swum"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond); // Time is the wall clock: the neighbour search runs on several threads
 
 // The same frame with the reference scan, every fish against every other: the yardstick for
 // the grid.
@@ -195,5 +194,20 @@ void waterStep(benchmark::State& state)
 BENCHMARK(waterStep)->Arg(1)->Arg(2000)->ArgName("drops")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+// One frame's evaluation of the camera path's curve: a cubic as ours are, and the longest curve
+// a path file may hold.
+void cameraCurve(benchmark::State& state)
+{
+    std::vector<CameraPos> points;
+    for (int i = 0; i < state.range(0); ++i)
+        points.push_back({glm::vec3(static_cast<float>(i), 20.0f, -19.0f), 78.0f, -16.0f});
+    float t = 0.0f;
+    for (auto _ : state) {
+        t = t < 1.0f ? t + 0.001f : 0.0f;
+        benchmark::DoNotOptimize(Curve::casteljau(t, points));
+    }
+}
+BENCHMARK(cameraCurve)->Arg(4)->Arg(CameraMovement::maxCurvePoints)->ArgName("points");
 
 BENCHMARK_MAIN();

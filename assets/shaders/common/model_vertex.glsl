@@ -7,12 +7,16 @@ layout(location = 3) in vec3 aTangent;
 layout(location = 4) in vec3 aBitangent;
 layout(location = 5) in ivec4 boneIds;
 layout(location = 6) in vec4 boneWeights;
+// Per copy when a whole swarm is drawn at once (locations 7 to 10, one column each).
+layout(location = 7) in mat4 instanceModel;
 
 const int MAX_BONES = 100;
 
 uniform mat4 model;
 uniform mat4 gBones[MAX_BONES];
 uniform int animated;
+// 1 while copies are drawn instanced: their model matrix comes from instanceModel, not "model".
+uniform int instanced;
 
 // Model-space skinning matrix of this vertex; identity for still objects.
 mat4 skinMatrix()
@@ -39,7 +43,7 @@ mat4 skinMatrix()
 // Model matrix including the skin: model space to world space for this vertex.
 mat4 vertexToWorld()
 {
-    return model * skinMatrix();
+    return (instanced == 1 ? instanceModel : model) * skinMatrix();
 }
 
 // Model and bone matrices scale uniformly, so the upper 3 x 3 part carries normals as well. A
