@@ -1,6 +1,7 @@
 #include "app/Window.h"
 #include "app/ReportedFailure.h"
 
+#include "app/Panel.h"
 #include "camera/Camera.h"
 #include "gpu/Shader.h"
 #include "render/Renderer.h"
@@ -57,7 +58,7 @@ bool f1WasDown = false;
 
 void mouseButtonCallback(GLFWwindow* window, int, int, int)
 {
-    if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS) {
+    if (glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS && !Panel::holdsMouse()) {
         glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
         if (glfwRawMouseMotionSupported())
             glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
@@ -82,8 +83,9 @@ void mouseMoveCallback(GLFWwindow*, double x, double y)
 }
 
 // While Left Ctrl is held, every key event prints the pose in the order the path file wants it.
-void keyCallback(GLFWwindow* window, int, int, int, int)
+void keyCallback(GLFWwindow* window, int key, int, int action, int)
 {
+    Panel::keyEvent(key, action);
     if (glfwGetKey(window, GLFW_KEY_LEFT_CONTROL) != GLFW_PRESS)
         return;
     const glm::vec3 position = camera->getPosition();
@@ -144,7 +146,7 @@ void Window::processInput()
     }
     const float elapsed = now - lastFrame;
     lastFrame = now;
-    applyKeys(elapsed, [](int key) { return glfwGetKey(window, key) == GLFW_PRESS; });
+    applyKeys(elapsed, [](int key) { return glfwGetKey(window, key) == GLFW_PRESS && !Panel::holdsKey(key); });
 }
 
 void Window::applyKeys(float elapsed, const std::function<bool(int)>& isDown)

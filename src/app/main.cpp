@@ -1,5 +1,6 @@
 #include "app/FileWatcher.h"
 #include "app/LoopingSound.h"
+#include "app/Panel.h"
 #include "app/ReportedFailure.h"
 #include "app/Window.h"
 #include "gpu/ProgramSources.h"
@@ -56,15 +57,19 @@ int run()
 
     while (!Window::shouldClose()) {
         const Clock::time_point now = Clock::now();
-        World::update(secondsBetween(previous, now));
+        const float frameTime = secondsBetween(previous, now);
+        World::update(frameTime);
         Window::processInput();
+        Panel::update(frameTime);
         Renderer::render();
+        Panel::draw();
         Window::swapBuffers();
         previous = now;
     }
 
     // The watcher goes first, so that no callback runs on an object the next two steps delete.
     FileWatcher::stop();
+    Panel::free();
     World::free();
     Renderer::free();
     return 0;

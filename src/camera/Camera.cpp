@@ -125,7 +125,8 @@ void Camera::update(float dt)
     if (reloadPath.exchange(false))
         movement->reload();
     // The clock never restarts, also not on a reload: an edited path may make the camera jump.
-    pathTime += dt;
+    if (!pathPaused)
+        pathTime += dt;
     CameraPos pose;
     if (movement->poseAt(pathTime, pose)) {
         pathPosition = pose.position;

@@ -26,6 +26,7 @@ public:
     float speed = 30; // world units per second
     float pathTime = 0;
     bool autoMode = true;
+    bool pathPaused = false; // the path clock holds; the pose still follows pathTime
     CameraMovement* movement = nullptr;
     // Raised by the file watcher's thread, consumed by update on the main thread.
     std::atomic<bool> reloadPath{false};

@@ -18,6 +18,7 @@ std::vector<std::string> MyTextureLoader::cubeMaps;
 std::vector<float> MyTextureLoader::times;
 std::atomic<bool> MyTextureLoader::reloadTexture{false};
 std::string MyTextureLoader::fallbackName;
+std::string MyTextureLoader::heldSky;
 
 namespace {
 
@@ -202,6 +203,8 @@ unsigned int MyTextureLoader::getCubemap(float time)
         reload();
     auto fallback = textures.find(fallbackName);
     unsigned int shown = fallback == textures.end() ? 0 : fallback->second;
+    if (auto held = textures.find(heldSky); held != textures.end())
+        return held->second;
     if (times.empty())
         return shown;
     auto found = textures.find(cubeMaps[selectEntry(times, time)]);

@@ -62,6 +62,8 @@ public:
     static std::atomic<bool> reloadTexture;
     // The first cube map loaded: what entries naming no loaded sky show.
     static std::string fallbackName;
+    // A sky shown whatever the schedule says (the panel's hold); empty follows the schedule.
+    static std::string heldSky;
 
 private:
     static void reportUnknownNames();

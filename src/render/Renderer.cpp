@@ -8,6 +8,7 @@
 #include "model/PointLight.h"
 #include "render/CubeMap.h"
 #include "render/GBuffer.h"
+#include "render/PassSwitches.h"
 #include "render/PassTimer.h"
 #include "render/Quad.h"
 #include "render/RenderTarget.h"
@@ -110,11 +111,11 @@ void Renderer::render()
     // Each pass is timed only when the capture tool's --profile asks; otherwise a scope is a no-op.
     { PassTimer::Scope t("geometry");    gbuffer->render(); }
     { PassTimer::Scope t("environment"); gbuffer->renderEnvironment(); }
-    { PassTimer::Scope t("ssao");        ssao->render(); }
+    { PassTimer::Scope t("ssao");        if (PassSwitches::ssao) ssao->render(); }
     { PassTimer::Scope t("water");       waterGBuffer->render(); }
     { PassTimer::Scope t("sky");         skyBoxGBuffer->render(); }
-    { PassTimer::Scope t("cube shadow"); cubeMap->render(); }
-    { PassTimer::Scope t("caustics");    World::renderCaustics(gbuffer->gEnvironment); }
+    { PassTimer::Scope t("cube shadow"); if (PassSwitches::pointShadow) cubeMap->render(); }
+    { PassTimer::Scope t("caustics");    if (PassSwitches::caustics) World::renderCaustics(gbuffer->gEnvironment); }
     { PassTimer::Scope t("lighting");    renderLighting(); }
 }
 
@@ -159,7 +160,8 @@ void Renderer::renderLighting()
     Window::setMatrices(mainShader);
     for (int unit = 0; unit < 12; ++unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(lightingInputs[unit].target, lightingInputs[unit].texture());
+        const LightingInput& input = lightingInputs[unit];
+        glBindTexture(input.target, PassSwitches::lightingInput(input.sampler, input.texture()));
     }
     quad->render(mainShader);
 }
@@ -174,6 +176,7 @@ void Renderer::free()
     delete gbuffer;
     delete cubeMap;
     delete coral;
+    PassSwitches::free();
     RenderTarget::deleteShader(skinningShader);
     RenderTarget::deleteShader(mainShader);
     ssao = nullptr;

@@ -98,17 +98,35 @@ void Water::update(float dt)
         reload();
         std::cout << "reload drops" << std::endl;
     }
-    const int due = steps.add(dt);
+    const int due = paused ? 0 : steps.add(dt);
     if (due == 0)
         return;
-    for (int i = 0; i < due; ++i) {
-        falling.clear();
-        schedule.advance(steps.timeStep, [this](const Drop& drop) { falling.push_back(drop); });
-        addDrops(falling);
-        stepSimulation();
-    }
+    for (int i = 0; i < due; ++i)
+        advanceStep();
     // Normals once per frame, after the last step: the drawing only ever sees the final state.
     updateNormals();
+}
+
+void Water::advanceStep()
+{
+    falling.clear();
+    schedule.advance(steps.timeStep, [this](const Drop& drop) { falling.push_back(drop); });
+    addDrops(falling);
+    stepSimulation();
+}
+
+void Water::stepOnce()
+{
+    advanceStep();
+    updateNormals();
+}
+
+void Water::flatten()
+{
+    // All zero: no height, no velocity, a normal straight up.
+    for (WaterTexture* texture : {current, next})
+        glClearTexImage(texture->textureID, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
 }
 
 void Water::addDrop(glm::vec2 center, float radius, float strength)

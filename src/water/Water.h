@@ -52,6 +52,7 @@ public:
     DropSchedule schedule;   // drops, nextDrop, dropTime, period
     unsigned int dropBuffer = 0; // the drops of one drop pass, by work group (DropTiles)
     unsigned int tileBuffer = 0; // each work group's run of dropBuffer
+    bool paused = false;     // no step runs (the drop cycle waits too); reloads still apply
 
     // Needs a current GL context and the watched files to exist (see the registrations).
     Water(unsigned int width, unsigned int height);
@@ -65,6 +66,11 @@ public:
     void addDrop(glm::vec2 center, float radius, float strength);
     // Stamps all the drops in one pass, with the same result as one addDrop each in list order.
     void addDrops(const std::vector<Drop>& drops);
+    // One fixed step as update runs it, due drops included, then the normals: paused water
+    // moves on by exactly one step.
+    void stepOnce();
+    // Both state textures back to still, flat water.
+    void flatten();
     void stepSimulation();
     void updateNormals();
     void swapTexture();
@@ -83,6 +89,8 @@ private:
     void buildSurfaceMesh();
     void buildPoolBox();
     void buildCausticsTarget();
+    // The drops that fall due in one step, then the wave update.
+    void advanceStep();
     // Binds the pair to image units 0 (read) and 1 (write), dispatches the program `pass` (in
     // use) over the grid, waits for the image writes and swaps.
     void runPass(const ComputeShader& pass);

@@ -17,10 +17,14 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <unordered_set>
 
 float World::worldTime = 0.0f;
@@ -190,6 +194,37 @@ bool World::readParameters(const std::string& path, SwarmParameters& parameters)
             return refuse(problem);
     }
     parameters = read;
+    return true;
+}
+
+bool World::writeParameters(const std::string& path, const SwarmParameters& parameters)
+{
+    std::ostringstream text;
+    for (const ParameterEntry& entry : parameterEntries) {
+        // The shortest text that reads back as the same float.
+        char number[32];
+        const float value = entry.real ? parameters.*entry.real : static_cast<float>(parameters.swarm_size);
+        const auto written = std::to_chars(number, number + sizeof number, value);
+        text << std::string_view(number, static_cast<std::size_t>(written.ptr - number)) << " // " << entry.name << "\n";
+    }
+    const std::string temporary = path + ".saving";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        if (!(out << text.str()) || !out.flush()) {
+            out.close();
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
     return true;
 }
 

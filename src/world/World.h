@@ -84,6 +84,10 @@ public:
     // cannot be read or is out of range, prints one line and leaves all of `parameters` as it
     // was. Returns true when all twelve were taken.
     static bool readParameters(const std::string& path, SwarmParameters& parameters);
+    // Writes the twelve entries in the file's format ("value // name", one a line) through a
+    // file beside it that is renamed over it, so the watcher's reload never reads half a file.
+    // Returns false, having changed nothing, when it cannot be written.
+    static bool writeParameters(const std::string& path, const SwarmParameters& parameters);
     // The echo block written after every read of the swarm file.
     static void echoParameters(const SwarmParameters& parameters);
 

@@ -23,7 +23,8 @@ TEST(CaptureOptions, ReadsEveryOption)
     CaptureOptions options;
     std::string error;
     ASSERT_TRUE(parse({"--size", "320x180", "--frames", "12", "--frame-time", "0.02", "--write", "3,11", "--wireframe",
-                       "4,5", "--out", "shots", "--camera", "free:1,2.5,-3,90,-45", "--profile", "--gl-debug"},
+                       "4,5", "--out", "shots", "--camera", "free:1,2.5,-3,90,-45", "--profile", "--gl-debug", "--panel",
+                       "--view", "water-normal"},
                       options, error))
         << error;
     EXPECT_EQ(options.width, 320);
@@ -37,6 +38,8 @@ TEST(CaptureOptions, ReadsEveryOption)
     EXPECT_FLOAT_EQ(options.pitch, -45);
     EXPECT_TRUE(options.profile);
     EXPECT_TRUE(options.glDebug);
+    EXPECT_TRUE(options.panel);
+    EXPECT_EQ(options.view, BufferView::WaterNormal);
     EXPECT_TRUE(options.writes(3));
     EXPECT_TRUE(options.writes(11));
     EXPECT_FALSE(options.writes(4));
@@ -66,6 +69,7 @@ TEST(CaptureOptions, RejectsBadValuesNamingTheOption)
         {"--frames", "0"},         {"--frames", "ten"},       {"--frame-time", "-1"},
         {"--write", "1,x"},        {"--write", "-2"},         {"--wireframe", "all"},         {"--camera", "free:1,2,3"},
         {"--camera", "orbit:1"},   {"--camera", "path:soon"}, {"--out", ""},
+        {"--view", "normals"},     {"--view", "Final"},       {"--view", ""},
     };
     for (const auto& args : cases) {
         CaptureOptions options;
@@ -79,6 +83,21 @@ TEST(CaptureOptions, RejectsBadValuesNamingTheOption)
     EXPECT_EQ(error, "corvanel-capture: unknown option --colour");
     EXPECT_FALSE(parse({"--frames"}, options, error));
     EXPECT_EQ(error, "corvanel-capture: --frames needs a value (or is unknown)");
+}
+
+TEST(CaptureOptions, EveryViewIsNamedOnTheCommandLine)
+{
+    const std::vector<std::string> names = {"final",       "position",    "normal",   "albedo", "water-position",
+                                            "water-normal", "water-albedo", "environment", "ssao", "ssao-blur",
+                                            "caustics",    "sky",         "shadow-cube"};
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(BufferView::viewCount));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        CaptureOptions options;
+        std::string error;
+        ASSERT_TRUE(parse({"--view", names[i]}, options, error)) << error;
+        EXPECT_EQ(options.view, static_cast<BufferView::View>(i)) << names[i];
+        EXPECT_EQ(BufferView::name(options.view), names[i]);
+    }
 }
 
 } // namespace

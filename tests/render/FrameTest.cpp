@@ -5,6 +5,7 @@
 #include "model/GameObject.h"
 #include "render/CubeMap.h"
 #include "render/GBuffer.h"
+#include "render/PassSwitches.h"
 #include "render/Renderer.h"
 #include "render/SkyBoxGBuffer.h"
 #include "render/SSAO.h"
@@ -278,5 +279,52 @@ TEST_F(Frame, SwarmDrawnInstancedLooksAsDrawnFishByFish)
     for (std::size_t i = 0; i < scales.size(); ++i)
         World::swarm[i]->scale = scales[i];
     World::update(0.0f);
+    camera->setAuto(true);
+}
+
+TEST_F(Frame, EachPassSwitchChangesTheImageAndSwitchingBackRestoresIt)
+{
+    // Under the water near the swarm: occlusion, both shadows and caustics all show.
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    camera->position = glm::vec3(0, 4, -12);
+    camera->yaw = 90;
+    camera->pitch = -25;
+    camera->updateAngle();
+    // No time passes, so every frame of the same switches is the same image.
+    World::update(0.0f);
+    Renderer::render();
+    const std::vector<unsigned char> all = readFrame();
+    const auto brightness = [](const std::vector<unsigned char>& image) {
+        double sum = 0;
+        for (unsigned char value : image)
+            sum += value;
+        return sum;
+    };
+    struct Switch {
+        const char* name;
+        bool* on;
+        bool onlyTakesLight; // off, it can only brighten the picture
+    };
+    const Switch switches[] = {
+        {"ssao", &PassSwitches::ssao, true},
+        {"point shadow", &PassSwitches::pointShadow, true},
+        {"directional shadow", &PassSwitches::directionalShadow, true},
+        {"caustics", &PassSwitches::caustics, false},
+    };
+    for (const auto& [name, on, onlyTakesLight] : switches) {
+        SCOPED_TRACE(name);
+        *on = false;
+        World::update(0.0f);
+        Renderer::render();
+        const std::vector<unsigned char> off = readFrame();
+        EXPECT_NE(off, all) << "turning the pass off changed nothing";
+        if (onlyTakesLight) {
+            EXPECT_GT(brightness(off), brightness(all));
+        }
+        *on = true;
+        Renderer::render();
+        EXPECT_EQ(readFrame(), all);
+    }
     camera->setAuto(true);
 }

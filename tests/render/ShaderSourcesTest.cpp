@@ -51,6 +51,7 @@ const std::vector<ProgramCase>& scenePrograms()
         {"assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag", nullptr, {"targetSize"}},
         {"assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag", nullptr,
          {"model", "projection", "view"}},
+        {"assets/shaders/main.vert", "assets/shaders/view.frag", nullptr, {"mode", "screenSize"}},
     };
     return programs;
 }

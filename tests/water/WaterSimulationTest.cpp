@@ -172,6 +172,48 @@ TEST_F(ScriptedWater, BrokenComputeSourceSkipsItsPassWithoutGlErrors)
     EXPECT_NE(0u, water->updateShader->ID);
 }
 
+TEST_F(ScriptedWater, PausedWaterWaitsAndOneStepMovesItOnByExactlyOne)
+{
+    build();
+    water->paused = true;
+    WaterTexture* first = water->current;
+    water->update(0.5f);
+    EXPECT_EQ(first, water->current) << "no pass while paused";
+    EXPECT_EQ(0.0f, water->steps.accumulator) << "paused time is not owed afterwards";
+    EXPECT_EQ(0.0f, water->schedule.dropTime);
+
+    // One step: the drop due at time 0, one update, the normals.
+    water->stepOnce();
+    EXPECT_FLOAT_EQ(1.0f / 60.0f, water->schedule.dropTime);
+    const std::vector<float> state = readBack(water->current);
+    EXPECT_GT(at(state, 256, 128, 128), 0.005f);
+    EXPECT_LT(at(state, 256, 124, 128, 2), 0.0f) << "the normals follow the step";
+
+    water->paused = false;
+    water->update(0.02f);
+    EXPECT_FLOAT_EQ(2.0f / 60.0f, water->schedule.dropTime);
+}
+
+TEST_F(WaterSimulation, FlatAgainStillsBothStateTextures)
+{
+    build();
+    water->addDrop(glm::vec2(0.5f, 0.5f), 0.05f, 0.01f);
+    for (int step = 0; step < 10; ++step)
+        water->stepSimulation();
+    water->updateNormals();
+    ASSERT_GT(maxAbsHeight(readBack(water->current)), 0.0f);
+    ASSERT_GT(maxAbsHeight(readBack(water->next)), 0.0f);
+
+    water->flatten();
+    for (const WaterTexture* texture : {water->current, water->next}) {
+        const std::vector<float> texels = readBack(texture);
+        EXPECT_TRUE(std::all_of(texels.begin(), texels.end(), [](float v) { return v == 0.0f; }));
+    }
+    // Still water stays still.
+    water->stepSimulation();
+    EXPECT_EQ(0.0f, maxAbsHeight(readBack(water->current)));
+}
+
 namespace {
 
 // Compute invocations run by the passes inside `run`: a dispatch over the grid costs the same

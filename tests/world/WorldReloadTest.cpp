@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -343,4 +344,48 @@ TEST(WorldLight, LightSpaceMatrixPutsTheOriginOnePastTheNearPlane)
     EXPECT_NEAR(-27.0f / 29.0f, clip.z, 1e-5f);
     EXPECT_NEAR(0.0f, clip.x, 1e-6f);
     EXPECT_NEAR(0.0f, clip.y, 1e-6f);
+}
+
+TEST_F(WorldReload, SavedParametersReadBackAsTheSameValuesInTheFilesFormat)
+{
+    SwarmParameters saved;
+    saved.collision_radius = 0.1f;   // not exact in binary: must still read back bit for bit
+    saved.view_radius = 1.0f / 3.0f;
+    saved.center_influence = 2.0f;
+    saved.max_speed = 12.5f;
+    saved.swarm_size = 77;
+    dir.write("assets/swarm.txt", "a file that is about to be replaced\n");
+    ASSERT_TRUE(World::writeParameters("assets/swarm.txt", saved));
+
+    std::ifstream in(dir.path() / "assets/swarm.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "0.1 // collision_radius\n0.33333334 // view_radius\n12 // center_radius\n"
+                          "5 // predator_radius\n0.7 // collision_influence\n0.15 // velocity_influence\n"
+                          "0.15 // position_influence\n2 // center_influence\n0.3 // predator_influence\n"
+                          "5 // acceleration\n12.5 // max_speed\n77 // swarm_size\n");
+    // Nothing is left beside it.
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "assets/swarm.txt.saving"));
+
+    SwarmParameters read;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(World::readParameters("assets/swarm.txt", read));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(read.collision_radius, saved.collision_radius);
+    EXPECT_EQ(read.view_radius, saved.view_radius);
+    EXPECT_EQ(read.max_speed, saved.max_speed);
+    EXPECT_EQ(read.swarm_size, 77);
+}
+
+TEST_F(WorldReload, AFileThatCannotBeWrittenIsLeftAsItWas)
+{
+    dir.write("assets/swarm.txt", defaultSwarmFile);
+    // A directory where the temporary file would go: neither it nor the file can be replaced.
+    std::filesystem::create_directory(dir.path() / "assets/swarm.txt.saving");
+    EXPECT_FALSE(World::writeParameters("assets/swarm.txt", SwarmParameters{}));
+    std::ifstream in(dir.path() / "assets/swarm.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), defaultSwarmFile);
+    EXPECT_FALSE(World::writeParameters("no-such-folder/swarm.txt", SwarmParameters{}));
 }

@@ -91,6 +91,10 @@ bool CaptureOptions::parse(int argc, char** argv, CaptureOptions& options, std::
             options.glDebug = true;
             continue;
         }
+        if (arg == "--panel") {
+            options.panel = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             error = "corvanel-capture: " + arg + " needs a value (or is unknown)";
             return false;
@@ -109,6 +113,8 @@ bool CaptureOptions::parse(int argc, char** argv, CaptureOptions& options, std::
             ok = !(options.outDir = value).empty();
         else if (arg == "--camera")
             ok = parseCamera(value, options);
+        else if (arg == "--view")
+            ok = BufferView::parse(value, options.view);
         else if (arg == "--wireframe")
             ok = parseNumbers(value, options.wireframeFrames);
         else {
@@ -147,5 +153,10 @@ const char* CaptureOptions::usage()
            "  --profile             print GPU and CPU time per pass (median and max over the frames\n"
            "                        after the first) and the whole frame time\n"
            "  --gl-debug            report GL debug messages as they happen; exit with status 3 if\n"
-           "                        any of them was an error\n";
+           "                        any of them was an error\n"
+           "  --panel               draw the panel (F2) open; its pass times are the panel's own\n"
+           "                        measurements, so they differ from run to run\n"
+           "  --view NAME           show one buffer instead of the final image: final, position,\n"
+           "                        normal, albedo, water-position, water-normal, water-albedo,\n"
+           "                        environment, ssao, ssao-blur, caustics, sky, shadow-cube\n";
 }

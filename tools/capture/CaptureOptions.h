@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/BufferView.h"
+
 #include <glm/glm.hpp>
 
 #include <set>
@@ -22,6 +24,8 @@ struct CaptureOptions {
     float pitch = 0;
     bool profile = false;
     bool glDebug = false;
+    bool panel = false;                     // draw the panel open
+    BufferView::View view = BufferView::Final;
     bool help = false;
 
     // Fills `options`; on a bad argument returns false with a message naming it.

@@ -4,15 +4,16 @@
 #include "CaptureOptions.h"
 
 #include "app/FileWatcher.h"
+#include "app/Panel.h"
 #include "app/Window.h"
 #include "camera/Camera.h"
 #include "render/PassTimer.h"
 #include "render/Renderer.h"
+#include "render/Screenshot.h"
 #include "world/World.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <chrono>
@@ -77,19 +78,10 @@ void placeCamera(const CaptureOptions& options)
 
 bool writeFrame(const CaptureOptions& options, int frame)
 {
-    const int width = Window::width;
-    const int height = Window::height;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     char name[32];
     std::snprintf(name, sizeof name, "frame-%04d.png", frame);
     const std::string path = (std::filesystem::path(options.outDir) / name).string();
-    // GL rows start at the bottom; PNG rows at the top.
-    const int stride = width * 3;
-    const unsigned char* lastRow = pixels.data() + static_cast<std::size_t>(height - 1) * stride;
-    if (!stbi_write_png(path.c_str(), width, height, 3, lastRow, -stride)) {
+    if (!Screenshot::writeBackBuffer(path, Window::width, Window::height)) {
         std::cerr << "corvanel-capture: cannot write " << path << std::endl;
         return false;
     }
@@ -132,6 +124,10 @@ void printProfile(const std::vector<std::string>& order, const std::map<std::str
 int renderFrames(const CaptureOptions& options)
 {
     PassTimer::setEnabled(options.profile);
+    // After the timer's switch: the open panel runs the timer for its own table.
+    Panel::setFixedInput(true);
+    Panel::setOpen(options.panel);
+    Panel::setView(options.view);
 
     std::vector<std::string> order;
     std::map<std::string, PassTimes> passes;
@@ -142,10 +138,13 @@ int renderFrames(const CaptureOptions& options)
         World::update(options.frameTime);
         glfwPollEvents();
         Window::wireframe = options.wireframeFrames.count(frame) != 0;
+        Panel::update(options.frameTime);
         Renderer::render();
+        Panel::draw();
         glFinish();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-        const auto samples = PassTimer::takeFrame();
+        // Without --profile the open panel reads the timer itself.
+        const auto samples = options.profile ? PassTimer::takeFrame() : std::vector<PassTimer::Sample>{};
         // The first frame rebuilds every target and compiles lazily: keep it out of the figures.
         if (options.profile && frame > 0) {
             frameMs.push_back(ms);
@@ -185,6 +184,7 @@ int run(const CaptureOptions& options)
     const int status = renderFrames(options);
 
     FileWatcher::stop();
+    Panel::free();
     World::free();
     Renderer::free();
     if (glErrors > 0) {
