@@ -32,6 +32,10 @@ private:
     std::uint64_t state = 1;
 };
 
+// The raw occlusion with the view depth of the pixel it belongs to, so that the full-size blur
+// can keep the term of one surface off another.
+const TextureFormat occlusionAndDepth{GL_RG16F, GL_RG, GL_FLOAT, false};
+
 float signedDraw(MinimalStandard& random)
 {
     return static_cast<float>(2.0 * random.next() - 1.0);
@@ -62,6 +66,11 @@ SSAO::~SSAO()
     glDeleteBuffers(1, &quadVBO);
     RenderTarget::deleteShader(shader);
     RenderTarget::deleteShader(blurShader);
+}
+
+int SSAO::halfSize(int size)
+{
+    return (size + 1) / 2;
 }
 
 float SSAO::ourLerp(float a, float b, float f)
@@ -107,7 +116,7 @@ void SSAO::resize()
     glGenFramebuffers(1, &ssaoFBO);
     glGenFramebuffers(1, &ssaoBlurFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
-    ssaoColorBuffer = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::red, w, h);
+    ssaoColorBuffer = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, occlusionAndDepth, halfSize(w), halfSize(h));
     RenderTarget::checkComplete("SSAO Framebuffer not complete!");
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
     ssaoColorBufferBlur = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::red, w, h);
@@ -133,6 +142,11 @@ void SSAO::render()
         blurShader->reload();
     }
     // Both quads cover every pixel with blending off, so neither target is cleared first.
+    // Occlusion changes slowly across a surface: it is found at half the window's size and
+    // joined back to the full size by depth in the blur.
+    const int w = RenderTarget::windowWidth();
+    const int h = RenderTarget::windowHeight();
+    glViewport(0, 0, halfSize(w), halfSize(h));
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
     shader->use();
     Window::setMatrices(shader);
@@ -150,12 +164,17 @@ void SSAO::render()
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
     renderQuad();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
 
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
     blurShader->use();
+    Window::setMatrices(blurShader);
     blurShader->setInt("ssaoInput", 0);
+    blurShader->setInt("gPosition", 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, ssaoColorBuffer);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, gBuffer->gPosition);
     renderQuad();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -9,7 +9,9 @@ class GBuffer;
 class Shader;
 
 // Screen-space ambient occlusion from the G-buffer's positions and normals: a 64-sample
-// hemisphere kernel with a tiled 4 x 4 rotation noise, then a blur of the result.
+// hemisphere kernel with a tiled 4 x 4 rotation noise, found at half the window's size
+// (`ssaoColorBuffer`: occlusion and view depth), then blurred and joined back to the window's
+// size by depth (`ssaoColorBufferBlur`, what the lighting pass reads).
 class SSAO {
 public:
     static constexpr int kernelSize = 64;
@@ -20,12 +22,14 @@ public:
     SSAO(const SSAO&) = delete;
     SSAO& operator=(const SSAO&) = delete;
 
-    // Re-creates both targets at the window size and rebuilds kernel and noise.
+    // Re-creates both targets for the window size and rebuilds kernel and noise.
     void resize();
     // Occlusion pass, then blur pass; returns with framebuffer 0 bound.
     void render();
     // Draws the pass's own quad (texture coordinate at attribute 2), creating it on first use.
     void renderQuad();
+    // The occlusion target's size for a window size: half, rounded up, so every pixel has one.
+    static int halfSize(int size);
     static float ourLerp(float a, float b, float f);
     // The kernel and the noise vectors, the same on every call: the random source restarts.
     static void buildSamples(std::vector<glm::vec3>& kernel, std::vector<glm::vec3>& noise);

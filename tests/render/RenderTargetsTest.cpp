@@ -211,17 +211,18 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
     GBuffer gbuffer;
     SSAO ssao(&gbuffer);
     auto check = [&](int w, int h) {
-        expectTextures({{"ssaoColorBuffer", ssao.ssaoColorBuffer, GL_RED, w, h, GL_REPEAT},
+        // The occlusion is found at half size, rounded up, with its depth beside it.
+        expectTextures({{"ssaoColorBuffer", ssao.ssaoColorBuffer, GL_RG16F, (w + 1) / 2, (h + 1) / 2, GL_REPEAT},
                         {"ssaoColorBufferBlur", ssao.ssaoColorBufferBlur, GL_RED, w, h, GL_REPEAT},
                         {"noiseTexture", ssao.noiseTexture, GL_RGBA16F, 4, 4, GL_REPEAT}});
         expectAttached(ssao.ssaoFBO, {ssao.ssaoColorBuffer}, 0);
         expectAttached(ssao.ssaoBlurFBO, {ssao.ssaoColorBufferBlur}, 0);
     };
     check(320, 200);
-    Window::width = 800;
-    Window::height = 600;
+    Window::width = 801;
+    Window::height = 599;
     ssao.resize();
-    check(800, 600);
+    check(801, 599);
     expectResizeReplaces(
         [&] {
             return Objects{{ssao.ssaoColorBuffer, ssao.ssaoColorBufferBlur, ssao.noiseTexture},
