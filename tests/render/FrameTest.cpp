@@ -243,17 +243,24 @@ double differingFraction(const std::vector<unsigned char>& a, const std::vector<
     return double(differing) / double(a.size() / 3);
 }
 
-} // namespace
-
-TEST_F(Frame, SwarmDrawnInstancedLooksAsDrawnFishByFish)
+// The free camera below the surface, looking down at the swarm of the default file.
+Camera* freeCameraNearTheSwarm()
 {
-    // Below the surface, looking at the swarm of the default file (50 fish) after it spread.
     Camera* camera = Window::getCamera();
     camera->setAuto(false);
     camera->position = glm::vec3(0.0f, 4.0f, -12.0f);
     camera->yaw = 90.0f;
     camera->pitch = -25.0f;
     camera->updateAngle();
+    return camera;
+}
+
+} // namespace
+
+TEST_F(Frame, SwarmDrawnInstancedLooksAsDrawnFishByFish)
+{
+    // Below the surface, looking at the swarm of the default file (50 fish) after it spread.
+    Camera* camera = freeCameraNearTheSwarm();
     for (int i = 0; i < 30; ++i)
         World::update(1.0f / 60.0f);
     ASSERT_EQ(World::swarm.size(), 50u);
@@ -285,12 +292,7 @@ TEST_F(Frame, SwarmDrawnInstancedLooksAsDrawnFishByFish)
 TEST_F(Frame, EachPassSwitchChangesTheImageAndSwitchingBackRestoresIt)
 {
     // Under the water near the swarm: occlusion, both shadows and caustics all show.
-    Camera* camera = Window::getCamera();
-    camera->setAuto(false);
-    camera->position = glm::vec3(0, 4, -12);
-    camera->yaw = 90;
-    camera->pitch = -25;
-    camera->updateAngle();
+    Camera* camera = freeCameraNearTheSwarm();
     // No time passes, so every frame of the same switches is the same image.
     World::update(0.0f);
     Renderer::render();
