@@ -12,6 +12,7 @@
 #include "common/constants.glsl"
 #include "common/lights.glsl"
 #include "common/pool.glsl"
+#include "common/shafts.glsl"
 
 in vec2 TexCoords;
 // Worked out once a frame by main.vert from the sky box image.
@@ -32,6 +33,8 @@ layout(binding = 8) uniform sampler2D caustics;
 layout(binding = 9) uniform sampler2D ssao;
 layout(binding = 10) uniform sampler2D shadowMap;
 layout(binding = 11) uniform sampler2D background;
+// Not one of the frame's textures: the light shafts this pass gathers first (shafts.frag).
+layout(binding = 12) uniform sampler2D shafts;
 
 uniform DirLight light;
 uniform PointLight plight[NR_POINT_LIGHTS];
@@ -47,15 +50,10 @@ uniform mat4 view;
 
 const vec3 DEEP_WATER = vec3(0.05, 0.28, 0.38);
 const float SCATTERING = 0.03;    // per world unit of water travelled
-const float FOG_DENSITY = 0.025;  // per world unit, seen from under the surface
 const vec3 NIGHT_WATER = vec3(0.01, 0.035, 0.09);
 const float SNELL_WINDOW_GAIN = 1.5;
 const float GLOW_RADIUS = 0.7;       // world units around the point light
 const float GLOW_STRENGTH = 1.6;
-const int SHAFT_SAMPLES = 10;
-const float SHAFT_REACH = 30.0;      // world units of water the shafts are gathered over
-const float SHAFT_STRENGTH = 2.0;
-const vec2 SHAFT_TAPS[4] = vec2[](vec2(-2.5, -1.0), vec2(2.5, 1.0), vec2(-1.0, 2.5), vec2(1.0, -2.5));
 const int REFRACTION_STEPS = 12;
 const float REFRACTION_THICKNESS = 2.5;  // how deep a surface in the G-buffer is taken to be
 
@@ -234,40 +232,13 @@ vec3 pointLightGlow(vec3 dir, float visible)
     return cameraUnderwater() ? glow : glow * waterTransmittance(max(WATER_LEVEL - plight[0].position.y, 0.0));
 }
 
-// Sunlight scattered towards the eye from the water between the camera and what it sees. The
-// light falls almost straight down, so the caustics pattern of the floor marks the columns of
-// water it passed through: where the ripples focused it, a shaft. A per-pixel offset of the
-// samples turns the banding of so few samples into fine grain.
-vec3 lightShafts(vec3 dir, float distance, float sun)
+// Sunlight scattered towards the eye from the water between the camera and what it sees,
+// gathered along this pixel's ray by shafts.frag.
+vec3 lightShafts(vec2 uv, float distance, float sun)
 {
-    float reach = min(distance, SHAFT_REACH);
-    float stepLength = reach / float(SHAFT_SAMPLES);
-    float offset = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
-    vec2 texel = 1.0 / vec2(textureSize(caustics, 0));
-    // The light's projection is affine: points along the ray land on a line of the caustics.
-    vec2 start = lightSpaceCoordinates(viewPos).xy;
-    vec2 along = (lightSpaceMatrix * vec4(dir, 0.0)).xy * 0.5;
-    float gathered = 0.0;
-    for (int i = 0; i < SHAFT_SAMPLES; ++i) {
-        float t = (float(i) + offset) * stepLength;
-        float depth = WATER_LEVEL - (viewPos.y + dir.y * t);
-        if (depth <= 0.0)
-            continue;
-        // Taps a few texels apart: the focused lines are thin, and single taps along so few
-        // samples would sprinkle the picture with sparks instead of drawing beams. Two taps a
-        // sample, the other pair at the next one, spread the same four across the ray.
-        vec2 centre = start + along * t;
-        float focused = 0.0;
-        for (int k = 0; k < 2; ++k) {
-            vec4 c = textureLod(caustics, centre + SHAFT_TAPS[2 * (i % 2) + k] * texel, 0.0);
-            // Only the focused part forms shafts; the even light is the fog's colour already.
-            focused += c.g > 0.5 ? min(c.r - 1.0, 2.0) : 0.0;
-        }
-        focused = max(focused * 0.5, 0.0);
-        gathered += focused * exp(-depth * 0.04 - t * FOG_DENSITY);
-    }
+    float gathered = shaftLightAt(textureLod(shafts, uv, 0.0), distance);
     vec3 colour = light.diffuse * vec3(0.55, 0.85, 0.95);
-    return colour * gathered * stepLength / SHAFT_REACH * SHAFT_STRENGTH * sun;
+    return colour * gathered / SHAFT_REACH * SHAFT_STRENGTH * sun;
 }
 
 void main()
@@ -348,6 +319,6 @@ void main()
     // From the air the light is seen through the surface: what hides it is the scene behind.
     colour += pointLightGlow(dir, fromAbove ? sceneDistance : distance);
     if (under)
-        colour = fog(colour, distance, sun) + lightShafts(dir, distance, sun);
+        colour = fog(colour, distance, sun) + lightShafts(uv, distance, sun);
     FragColor = vec4(colour, 1.0);
 }
