@@ -20,7 +20,7 @@ uniform mat4 view;
 
 #include "common/view_ray.glsl"
 
-const int SAMPLES_PER_SEGMENT = 4;
+const int SAMPLES_PER_SEGMENT = 3;
 const int SAMPLES = 4 * SAMPLES_PER_SEGMENT;
 const vec2 TAPS[4] = vec2[](vec2(-2.5, -1.0), vec2(2.5, 1.0), vec2(-1.0, 2.5), vec2(1.0, -2.5));
 
