@@ -434,7 +434,9 @@ void World::prepareSwarmInstances(const DetailView& view)
         if (view.culled && outside(planes, fish->position, length))
             continue;
         int level = 0;
-        if (fishOrder.size() * instances->triangles(0) > fullDetailTriangles) {
+        // Light views always take the coarser copies: on a software rasteriser their triangles
+        // are most of what a small swarm costs there, and a shadow only needs an outline.
+        if (view.detail < 1.0f || fishOrder.size() * instances->triangles(0) > fullDetailTriangles) {
             if (glm::length(fish->position - view.eye) > view.reach)
                 continue;
             const float distance = view.orthographic ? 1.0f : glm::length(fish->position - view.eye);
