@@ -385,7 +385,8 @@ void World::renderGameObjects(Shader* shader, const DetailView& view)
             if (drawnInstanced(object))
                 continue;
             shader->setInt("animated", object->animated ? 1 : 0);
-            object->render(shader);
+            // A light's view only needs the outlines of moving bodies.
+            object->render(shader, object->animated && view.detail < 1.0f);
         }
     }
     if (instancedSwarm)
