@@ -270,8 +270,12 @@ TEST_F(Frame, SwarmDrawnInstancedLooksAsDrawnFishByFish)
         Renderer::render();
         return readFrame();
     };
+    // The light views draw the instanced copies coarser on purpose, so the two ways are
+    // compared as the camera sees them, without the lights' shadows and caustics.
+    PassSwitches::pointShadow = PassSwitches::directionalShadow = PassSwitches::caustics = false;
     const std::vector<unsigned char> instanced = renderWith(true);
     const std::vector<unsigned char> fishByFish = renderWith(false);
+    PassSwitches::pointShadow = PassSwitches::directionalShadow = PassSwitches::caustics = true;
     EXPECT_LE(differingFraction(instanced, fishByFish), 0.001);
 
     // The fish are in view: without them the image differs.
