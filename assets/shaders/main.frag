@@ -1,7 +1,7 @@
 #version 450 core
 // Lighting pass: composes the frame from the scene G-buffer (gbuffer.frag), the water G-buffer
 // (water/gbuffer-water.frag, sky/environment.frag), the environment target (env.frag), the
-// caustics (water/caustics.frag), the ambient occlusion (ssao_blur.frag, r = 1 unoccluded), the
+// caustics (water/caustics.frag), the ambient occlusion (ssao_join.frag, r = 1 unoccluded), the
 // point-light cube (cubeShadow.frag, depth = distance / 25) and the sky (sky/skybox.frag).
 // Whichever G-buffer is nearer the camera decides what a pixel shows.
 //

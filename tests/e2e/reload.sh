@@ -57,6 +57,8 @@ rows=(
   "assets/shaders/water/caustics-splat.comp $CAUSTICS"
   # The lighting pass's shafts program follows them in turn.
   "assets/shaders/shafts.frag $MAIN"
+  # And the occlusion's join to the window's size.
+  "assets/shaders/ssao_join.frag $SILENT"
   # Included files: every owner of a program that includes one reports its rebuild once, even
   # where two of its programs include it (main and skinning; the geometry and light-view pass).
   "assets/shaders/common/constants.glsl $MAIN,$WATER,$CAUSTICS"
