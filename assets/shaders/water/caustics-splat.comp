@@ -5,8 +5,9 @@
 // refraction (the same light spread over a smaller patch is brighter). Where triangles overlap,
 // the one nearest the light wins, as under a depth test. The triangles are small (a few texels
 // across), so each invocation walks its own cell instead of handing 130 000 triangles to the
-// rasteriser, whose triangle setup runs on one thread.
-layout(local_size_x = 16, local_size_y = 16) in;
+// rasteriser, whose triangle setup runs on one thread. Small groups share the uneven work (a
+// cell's walk grows with the area its light lands on) out more evenly between threads.
+layout(local_size_x = 8, local_size_y = 8) in;
 
 uniform ivec2 gridSize;    // vertices of the surface mesh along x and z
 uniform int targetSize;    // texels of the caustics target along each side
@@ -141,13 +142,19 @@ void main()
     ivec2 low = max((lowest - SUBTEXELS / 2 + SUBTEXELS - 1) >> SUBTEXEL_BITS, ivec2(0));
     ivec2 high = min((highest - SUBTEXELS / 2) >> SUBTEXEL_BITS, ivec2(targetSize - 1));
     // One walk for both triangles: each texel takes the nearer of the two before the one atomic
-    // operation, which costs as much as the rest of the texel's work.
-    for (int y = low.y; y <= high.y; ++y) {
-        for (int x = low.x; x <= high.x; ++x) {
-            ivec2 q = ivec2(x, y) * SUBTEXELS + SUBTEXELS / 2;
-            uint nearest = min(cover(t0, q), cover(t1, q));
-            if (nearest != NOTHING)
-                atomicMin(splat[y * targetSize + x], nearest);
-        }
+    // operation, which costs as much as the rest of the texel's work. The box is walked as one
+    // loop, so a batch of invocations runs for its largest box rather than for its tallest
+    // times its widest.
+    ivec2 span = max(high - low + 1, ivec2(0));
+    int count = span.x * span.y;
+    int x = low.x, y = low.y;
+    for (int i = 0; i < count; ++i) {
+        ivec2 q = ivec2(x, y) * SUBTEXELS + SUBTEXELS / 2;
+        uint nearest = min(cover(t0, q), cover(t1, q));
+        if (nearest != NOTHING)
+            atomicMin(splat[y * targetSize + x], nearest);
+        bool wrap = x == high.x;
+        x = wrap ? low.x : x + 1;
+        y = wrap ? y + 1 : y;
     }
 }
