@@ -1,7 +1,7 @@
 #version 450 core
 // Lighting pass: composes the frame from the scene G-buffer (gbuffer.frag), the water G-buffer
 // (water/gbuffer-water.frag, sky/environment.frag), the environment target (env.frag), the
-// caustics (water/caustics.frag), the ambient occlusion (ssao_blur.frag, r = 1 unoccluded), the
+// caustics (water/caustics.frag), the ambient occlusion (ssao_join.frag, r = 1 unoccluded), the
 // point-light cube (cubeShadow.frag, depth = distance / 25) and the sky (sky/skybox.frag).
 // Whichever G-buffer is nearer the camera decides what a pixel shows.
 //
@@ -12,6 +12,7 @@
 #include "common/constants.glsl"
 #include "common/lights.glsl"
 #include "common/pool.glsl"
+#include "common/shafts.glsl"
 
 in vec2 TexCoords;
 // Worked out once a frame by main.vert from the sky box image.
@@ -32,6 +33,8 @@ layout(binding = 8) uniform sampler2D caustics;
 layout(binding = 9) uniform sampler2D ssao;
 layout(binding = 10) uniform sampler2D shadowMap;
 layout(binding = 11) uniform sampler2D background;
+// Not one of the frame's textures: the light shafts this pass gathers first (shafts.frag).
+layout(binding = 12) uniform sampler2D shafts;
 
 uniform DirLight light;
 uniform PointLight plight[NR_POINT_LIGHTS];
@@ -47,15 +50,10 @@ uniform mat4 view;
 
 const vec3 DEEP_WATER = vec3(0.05, 0.28, 0.38);
 const float SCATTERING = 0.03;    // per world unit of water travelled
-const float FOG_DENSITY = 0.025;  // per world unit, seen from under the surface
 const vec3 NIGHT_WATER = vec3(0.01, 0.035, 0.09);
 const float SNELL_WINDOW_GAIN = 1.5;
 const float GLOW_RADIUS = 0.7;       // world units around the point light
 const float GLOW_STRENGTH = 1.6;
-const int SHAFT_SAMPLES = 10;
-const float SHAFT_REACH = 30.0;      // world units of water the shafts are gathered over
-const float SHAFT_STRENGTH = 2.0;
-const vec2 SHAFT_TAPS[4] = vec2[](vec2(-2.5, -1.0), vec2(2.5, 1.0), vec2(-1.0, 2.5), vec2(1.0, -2.5));
 const int REFRACTION_STEPS = 12;
 const float REFRACTION_THICKNESS = 2.5;  // how deep a surface in the G-buffer is taken to be
 
@@ -71,23 +69,25 @@ bool cameraUnderwater()
 }
 
 // The sky in a direction, read from the sky box image where the direction is in the picture,
-// otherwise (or where the picture shows the sky box below the horizon) the average sky.
-vec3 skyColour(vec3 dir, vec3 average)
+// otherwise (or where the picture shows the sky box below the horizon) the average sky. With
+// `exact` the direction is the pixel's own and the image is the answer, unsoftened.
+vec3 skyColour(vec3 dir, vec3 average, bool exact)
 {
     vec4 clip = projection * vec4(mat3(view) * dir, 0.0);
-    if (clip.w <= 1e-3)
-        return average;
-    vec2 uv = clip.xy / clip.w * 0.5 + 0.5;
-    vec2 inside = clamp(uv, vec2(0.002), vec2(0.998));
+    vec2 uv = clip.xy / max(clip.w, 1e-3) * 0.5 + 0.5;
+    float margin = exact ? 0.0 : 0.002;
+    vec2 inside = clamp(uv, vec2(margin), vec2(1.0 - margin));
     float outside = length(uv - inside);
     // A few taps soften the picture: single stars would otherwise smear into streaks.
+    float spread = exact ? 0.0 : 0.02;
     vec3 sampled = vec3(0.0);
     for (int k = 0; k < 4; ++k)
         // The sky image repeats at its edges: keep taps inside so none wraps to the far side.
-        sampled += texture(background, clamp(inside + vec2(float(k % 2), float(k / 2)) * 0.02 - 0.01,
-                                             vec2(0.002), vec2(0.998))).rgb;
+        sampled += texture(background, clamp(inside + (vec2(float(k % 2), float(k / 2)) - 0.5) * spread,
+                                             vec2(margin), vec2(1.0 - margin))).rgb;
     sampled *= 0.25;
     float weight = (1.0 - smoothstep(0.0, 0.3, outside)) * smoothstep(0.0, 0.15, viewDirection(inside).y);
+    weight = exact ? 1.0 : clip.w <= 1e-3 ? 0.0 : weight;
     return mix(average, sampled, weight);
 }
 
@@ -116,22 +116,21 @@ bool onScreen(vec2 uv)
     return all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
 }
 
-// The scene G-buffer's position at `uv`; w is 0 where nothing was drawn.
-vec4 scenePosition(vec2 uv)
-{
-    return texture(gPosition, uv);
-}
+// A point along a ray under the surface, tested against the scene G-buffer where it projects.
+struct Probe {
+    vec4 scene;   // the G-buffer's position there; w is 0 where nothing was drawn
+    bool behind;  // the point lies just behind that surface, as seen from the camera
+};
 
-// Whether the scene G-buffer shows a surface at `uv` that the point `p` lies just behind, as
-// seen from the camera: the ray has passed through that surface.
-bool behindScene(vec3 p, vec2 uv)
+Probe probeScene(vec3 p, vec4 clip)
 {
-    vec4 scene = scenePosition(uv);
-    if (!onScreen(uv) || scene.w < 0.5)
-        return false;
+    vec2 uv = screenPosition(clip);
+    vec4 scene = texture(gPosition, uv);
+    bool drawn = onScreen(uv) && scene.w > 0.5;
+    scene.w = drawn ? 1.0 : 0.0;
     float sceneDistance = distance(viewPos, scene.xyz);
     float ray = distance(viewPos, p);
-    return ray > sceneDistance && ray < sceneDistance + REFRACTION_THICKNESS;
+    return Probe(scene, drawn && ray > sceneDistance && ray < sceneDistance + REFRACTION_THICKNESS);
 }
 
 // A surface point to be lit, and the way it is seen.
@@ -142,57 +141,65 @@ struct Seen {
     float ao;
     vec3 toView;
     float travelled;  // world units of water between it and the surface
+    vec2 uv;          // where the scene G-buffer shows it; off screen for a point of the pool
 };
+
+const int REFINE_STEPS = 4;
 
 // What is seen under the surface along a ray that leaves the surface point `entry` downwards:
 // the pool's wall or floor where it lands. With `search` (the ray was refracted into the water
 // from the air) the ray is first marched across the screen against the scene G-buffer (fish,
-// shark, ground) and ends on what it meets there. Where no pixel of a block searches, the
-// march ends at its first step.
+// shark, ground) and ends on what it meets there; the ground lies on the pool floor, so where
+// the ray lands on it, it shows rather than the tiles under it. The crossing is narrowed down
+// within the same loop, so the refracted picture does not come out in steps and a pixel that
+// crosses nothing pays for no narrowing: the rasteriser runs a loop as long as any pixel of a
+// block is still in it, and every line of it at least once.
 Seen underwaterPoint(vec3 entry, vec3 dir, bool search)
 {
     vec3 wallNormal;
     float tPool = min(poolHit(entry, dir, wallNormal), 80.0);
-    Seen seen = Seen(entry + dir * tPool, wallNormal, vec3(0.0), 1.0, -dir, tPool);
+    vec3 poolPoint = entry + dir * tPool;
+    Seen seen = Seen(poolPoint, wallNormal, poolAlbedo(poolPoint, wallNormal), 1.0, -dir, tPool, vec2(-1.0));
     // Points along the ray project linearly in clip space: two products here, none per step.
-    vec4 clipEntry = projection * view * vec4(entry, 1.0);
-    vec4 clipDir = projection * view * vec4(dir, 0.0);
-    vec2 uv = screenPosition(clipEntry + clipDir * tPool);
-    // The ground lies on the pool floor: show it rather than the tiles under it.
-    vec4 atPool = scenePosition(uv);
-    bool found = search && onScreen(uv) && atPool.w > 0.5 && distance(atPool.xyz, seen.position) < 1.0;
+    vec4 clipEntry = projection * (view * vec4(entry, 1.0));
+    vec4 clipDir = projection * (view * vec4(dir, 0.0));
     float before = 0.0;
-    float after = 0.0;
+    float after = tPool;
+    vec4 afterScene = vec4(0.0);
     bool crossed = false;
-    for (int i = 1; i <= REFRACTION_STEPS && search; ++i) {
-        float t = tPool * float(i) / float(REFRACTION_STEPS);
-        if (behindScene(entry + dir * t, screenPosition(clipEntry + clipDir * t))) {
+    bool found = false;
+    int refined = 0;
+    for (int i = 1; i <= REFRACTION_STEPS + REFINE_STEPS && search; ++i) {
+        float t = crossed ? 0.5 * (before + after) : tPool * float(i) / float(REFRACTION_STEPS);
+        Probe probe = probeScene(entry + dir * t, clipEntry + clipDir * t);
+        if (crossed) {
+            if (probe.behind) {
+                after = t;
+                afterScene = probe.scene;
+            } else {
+                before = t;
+            }
+            if (++refined == REFINE_STEPS)
+                break;
+        } else if (probe.behind) {
             after = t;
+            afterScene = probe.scene;
             crossed = true;
-            break;
+            found = true;
+        } else {
+            before = t;
+            if (i == REFRACTION_STEPS) {
+                // The last step is the landing point on the pool.
+                found = probe.scene.w > 0.5 && distance(probe.scene.xyz, poolPoint) < 1.0;
+                afterScene = probe.scene;
+                break;
+            }
         }
-        before = t;
     }
-    // Narrow down the crossing so the refracted picture does not come out in steps. Outside
-    // the march, so that a block runs it once however many steps its pixels took.
-    for (int k = 0; k < 4; ++k) {
-        float mid = 0.5 * (before + after);
-        if (behindScene(entry + dir * mid, screenPosition(clipEntry + clipDir * mid)))
-            after = mid;
-        else
-            before = mid;
-    }
-    if (crossed) {
-        uv = screenPosition(clipEntry + clipDir * after);
-        seen.travelled = after;
-        found = true;
-    }
-    seen.albedo = poolAlbedo(seen.position, seen.normal);
     if (found) {
-        seen.position = scenePosition(uv).xyz;
-        seen.normal = normalize(texture(gNormal, uv).xyz);
-        seen.albedo = texture(gAlbedo, uv).rgb;
-        seen.ao = texture(ssao, uv).r;
+        seen.position = afterScene.xyz;
+        seen.travelled = crossed ? after : tPool;
+        seen.uv = screenPosition(clipEntry + clipDir * seen.travelled);
     }
     return seen;
 }
@@ -234,99 +241,70 @@ vec3 pointLightGlow(vec3 dir, float visible)
     return cameraUnderwater() ? glow : glow * waterTransmittance(max(WATER_LEVEL - plight[0].position.y, 0.0));
 }
 
-// Sunlight scattered towards the eye from the water between the camera and what it sees. The
-// light falls almost straight down, so the caustics pattern of the floor marks the columns of
-// water it passed through: where the ripples focused it, a shaft. A per-pixel offset of the
-// samples turns the banding of so few samples into fine grain.
-vec3 lightShafts(vec3 dir, float distance, float sun)
+// Sunlight scattered towards the eye from the water between the camera and what it sees,
+// gathered along this pixel's ray by shafts.frag.
+vec3 lightShafts(vec2 uv, float distance, float sun)
 {
-    float reach = min(distance, SHAFT_REACH);
-    float stepLength = reach / float(SHAFT_SAMPLES);
-    float offset = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
-    vec2 texel = 1.0 / vec2(textureSize(caustics, 0));
-    // The light's projection is affine: points along the ray land on a line of the caustics.
-    vec2 start = lightSpaceCoordinates(viewPos).xy;
-    vec2 along = (lightSpaceMatrix * vec4(dir, 0.0)).xy * 0.5;
-    float gathered = 0.0;
-    for (int i = 0; i < SHAFT_SAMPLES; ++i) {
-        float t = (float(i) + offset) * stepLength;
-        float depth = WATER_LEVEL - (viewPos.y + dir.y * t);
-        if (depth <= 0.0)
-            continue;
-        // Taps a few texels apart: the focused lines are thin, and single taps along so few
-        // samples would sprinkle the picture with sparks instead of drawing beams. Two taps a
-        // sample, the other pair at the next one, spread the same four across the ray.
-        vec2 centre = start + along * t;
-        float focused = 0.0;
-        for (int k = 0; k < 2; ++k) {
-            vec4 c = textureLod(caustics, centre + SHAFT_TAPS[2 * (i % 2) + k] * texel, 0.0);
-            // Only the focused part forms shafts; the even light is the fog's colour already.
-            focused += c.g > 0.5 ? min(c.r - 1.0, 2.0) : 0.0;
-        }
-        focused = max(focused * 0.5, 0.0);
-        gathered += focused * exp(-depth * 0.04 - t * FOG_DENSITY);
-    }
+    float gathered = shaftLightAt(textureLod(shafts, uv, 0.0), distance);
     vec3 colour = light.diffuse * vec3(0.55, 0.85, 0.95);
-    return colour * gathered * stepLength / SHAFT_REACH * SHAFT_STRENGTH * sun;
+    return colour * gathered / SHAFT_REACH * SHAFT_STRENGTH * sun;
 }
 
 void main()
 {
     vec2 uv = TexCoords;
     bool under = cameraUnderwater();
+    vec3 average = SkyAverage;
+    float sun = SunStrength;
 
-    vec4 scenePos = scenePosition(uv);
-    vec3 sceneNormal = texture(gNormal, uv).xyz;
+    vec4 scenePos = texture(gPosition, uv);
     vec4 waterPos = texture(gWaterPosition, uv);
     vec4 waterNormal = texture(gWaterNormal, uv);
     vec3 waterAlbedo = texture(gWaterAlbedo, uv).rgb;
-    float sceneDistance = hasGeometry(sceneNormal) ? distance(viewPos, scenePos.xyz) : 1e9;
+    float sceneDistance = scenePos.w > 0.5 ? distance(viewPos, scenePos.xyz) : 1e9;
     float waterDistance = hasGeometry(waterNormal.xyz) ? distance(viewPos, waterPos.xyz) : 1e9;
     bool empty = sceneDistance >= 1e9 && waterDistance >= 1e9;
-    // Open sky needs none of the lighting below: the sky box image is the pixel.
-    if (empty && !under) {
-        FragColor = vec4(texture(background, uv).rgb, 1.0);
-        return;
-    }
-
-    vec3 average = SkyAverage;
-    float sun = SunStrength;
-    if (empty) {
-        FragColor = vec4(waterColour(sun), 1.0);
-        return;
-    }
     bool surface = waterDistance < sceneDistance && waterNormal.w > 0.5;
+    bool wall = !surface && waterDistance < sceneDistance;
     bool fromAbove = surface && !under;
-    bool fromBelow = surface && under;
     vec3 n = normalize(waterNormal.xyz);
     vec3 v = normalize(waterPos.xyz - viewPos);
+    vec3 dir = viewDirection(uv);
 
     // From above: the pool seen refracted through the surface. From below: the pool mirrored in
-    // it (what the surface reflects beyond the critical angle). Otherwise the point in front.
+    // it (what the surface reflects beyond the critical angle). Otherwise the point in front:
+    // the scene, or a pool wall in front of it. Every pixel reads the scene G-buffer once, where
+    // its point is.
     vec3 down = under ? reflect(v, -n) : refract(v, n, 1.0 / WATER_IOR);
     Seen seen = underwaterPoint(waterPos.xyz, down, fromAbove);
     if (!surface) {
-        // An opaque point: the scene, or a pool wall in front of it.
-        bool wall = waterDistance < sceneDistance;
         seen.position = wall ? waterPos.xyz : scenePos.xyz;
-        seen.normal = normalize(wall ? waterNormal.xyz : sceneNormal);
-        seen.albedo = wall ? waterAlbedo : texture(gAlbedo, uv).rgb;
-        seen.ao = wall ? 1.0 : texture(ssao, uv).r;
+        seen.albedo = waterAlbedo;
+        seen.normal = waterNormal.xyz;
+        seen.ao = 1.0;
         seen.toView = normalize(viewPos - seen.position);
+        seen.uv = wall ? vec2(-1.0) : uv;
     }
+    if (seen.uv.x >= 0.0) {
+        seen.normal = texture(gNormal, seen.uv).xyz;
+        seen.albedo = texture(gAlbedo, seen.uv).rgb;
+        seen.ao = texture(ssao, seen.uv).r;
+    }
+    seen.normal = normalize(seen.normal);
     vec3 colour = shadeScene(seen.position, seen.normal, seen.albedo, seen.ao, seen.toView, sun);
 
+    // From above the sky is reflected (never from below the horizon); from below it is seen
+    // through Snell's window, where refraction is possible at all. Open sky is the sky box image
+    // itself, read through the same taps drawn together.
+    vec3 reflectedAbove = reflect(v, n);
+    reflectedAbove.y = abs(reflectedAbove.y);
+    vec3 refractedBelow = refract(v, -n, WATER_IOR);
+    bool window = dot(refractedBelow, refractedBelow) >= 0.5;
+    vec3 skyDir = empty ? dir : under ? refractedBelow : reflectedAbove;
+    vec3 sky = skyColour(skyDir, average, empty);
     if (surface) {
         vec3 tint = waterAlbedo;
         vec3 transported = throughWater(colour, seen.travelled, tint, sun);
-        // From above the sky is reflected (never from below the horizon); from below it is seen
-        // through Snell's window, where refraction is possible at all.
-        vec3 reflectedAbove = reflect(v, n);
-        reflectedAbove.y = abs(reflectedAbove.y);
-        vec3 refractedBelow = refract(v, -n, WATER_IOR);
-        bool window = dot(refractedBelow, refractedBelow) >= 0.5;
-        vec3 skyDir = under ? refractedBelow : reflectedAbove;
-        vec3 sky = skyColour(skyDir, average);
         vec3 glint = sunGlint(skyDir, sun);
         if (!under) {
             float f = reflectanceFromAir(dot(-v, n));
@@ -337,17 +315,20 @@ void main()
             // window is the brightest thing under water: the whole sky squeezed into one cone,
             // with the sun in it.
             float f = fresnel(dot(refractedBelow, n));
-            sky = sky * mix(vec3(1.0), tint * 1.5, 0.3) * SNELL_WINDOW_GAIN + glint * 2.0;
-            colour = mix(sky, transported, f);
+            vec3 through = sky * mix(vec3(1.0), tint * 1.5, 0.3) * SNELL_WINDOW_GAIN + glint * 2.0;
+            colour = mix(through, transported, f);
         } else {
             colour = transported;
         }
     }
     float distance = surface ? waterDistance : min(sceneDistance, waterDistance);
-    vec3 dir = viewDirection(uv);
     // From the air the light is seen through the surface: what hides it is the scene behind.
     colour += pointLightGlow(dir, fromAbove ? sceneDistance : distance);
     if (under)
-        colour = fog(colour, distance, sun) + lightShafts(dir, distance, sun);
+        colour = fog(colour, distance, sun) + lightShafts(uv, distance, sun);
+    // Open sky needs none of the lighting: the sky box image above the water, the water's own
+    // colour below it.
+    if (empty)
+        colour = under ? waterColour(sun) : sky;
     FragColor = vec4(colour, 1.0);
 }

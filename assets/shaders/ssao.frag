@@ -3,7 +3,7 @@
 // converted to view space here), drawn at half the window's size: each pixel stands for the
 // 2 x 2 window pixels under it and takes the first of them. Output r: 1 = unoccluded, 0 = fully
 // occluded; pixels without geometry are 1. Output g: the view depth (-z) of the point, which the
-// blur (ssao_blur.frag) weighs by when it joins the term back to the window's size; empty pixels
+// blur (ssao_blur.frag) and the join to the window's size (ssao_join.frag) weigh by; empty pixels
 // are far away.
 //
 // Each pixel of a 2 x 2 block takes a quarter of the kernel (every fourth sample, from its place

@@ -8,6 +8,7 @@
 #include "model/PointLight.h"
 #include "render/CubeMap.h"
 #include "render/GBuffer.h"
+#include "render/LightShafts.h"
 #include "render/PassSwitches.h"
 #include "render/PassTimer.h"
 #include "render/Quad.h"
@@ -30,6 +31,7 @@ WaterGBuffer* Renderer::waterGBuffer = nullptr;
 SkyBoxGBuffer* Renderer::skyBoxGBuffer = nullptr;
 SSAO* Renderer::ssao = nullptr;
 Quad* Renderer::quad = nullptr;
+LightShafts* Renderer::lightShafts = nullptr;
 std::atomic<bool> Renderer::reloadShader{false};
 bool Renderer::resizeViewport = false;
 
@@ -65,6 +67,8 @@ const LightingInput lightingInputs[] = {
     {"background", GL_TEXTURE_2D, [] { return Renderer::skyBoxGBuffer->colorTexture; }},
 };
 
+constexpr int lightShaftsUnit = 12;
+
 } // namespace
 
 void Renderer::init()
@@ -87,6 +91,9 @@ void Renderer::init()
     skyBoxGBuffer = new SkyBoxGBuffer();
     ssao = new SSAO(gbuffer);
     quad = new Quad();
+    // The lighting pass's own first step: its program is rebuilt with the lighting program.
+    lightShafts = new LightShafts();
+    lightShafts->shader->sources.follow(reloadShader, ProgramSources::Follow::everything);
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -127,6 +134,7 @@ void Renderer::reloadShaders()
     std::cout << "reload skinning/main shaders" << std::endl;
     skinningShader->reload();
     mainShader->reload();
+    lightShafts->shader->reload();
 }
 
 bool Renderer::resizeTargets()
@@ -140,6 +148,7 @@ bool Renderer::resizeTargets()
         waterGBuffer->resize();
         ssao->resize();
         skyBoxGBuffer->resize();
+        lightShafts->resize();
         resizeViewport = false;
     }
     return true;
@@ -147,6 +156,7 @@ bool Renderer::resizeTargets()
 
 void Renderer::renderLighting()
 {
+    lightShafts->render(PassSwitches::lightingInput("caustics", World::getCaustics()), quad);
     mainShader->use();
     for (int unit = 0; unit < 12; ++unit)
         mainShader->setInt(lightingInputs[unit].sampler, unit);
@@ -163,6 +173,10 @@ void Renderer::renderLighting()
         const LightingInput& input = lightingInputs[unit];
         glBindTexture(input.target, PassSwitches::lightingInput(input.sampler, input.texture()));
     }
+    // Past the frame's twelve textures: the shafts gathered just now.
+    mainShader->setInt("shafts", lightShaftsUnit);
+    glActiveTexture(GL_TEXTURE0 + lightShaftsUnit);
+    glBindTexture(GL_TEXTURE_2D, lightShafts->texture);
     quad->render(mainShader);
 }
 
@@ -171,6 +185,7 @@ void Renderer::free()
     // Passes first, then what they read: the SSAO pass reads the G-buffer's names.
     delete ssao;
     delete quad;
+    delete lightShafts;
     delete skyBoxGBuffer;
     delete waterGBuffer;
     delete gbuffer;
@@ -181,6 +196,7 @@ void Renderer::free()
     RenderTarget::deleteShader(mainShader);
     ssao = nullptr;
     quad = nullptr;
+    lightShafts = nullptr;
     skyBoxGBuffer = nullptr;
     waterGBuffer = nullptr;
     gbuffer = nullptr;

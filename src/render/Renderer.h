@@ -4,6 +4,7 @@
 
 class CubeMap;
 class GBuffer;
+class LightShafts;
 class Material;
 class Quad;
 class Shader;
@@ -33,6 +34,7 @@ public:
     static SkyBoxGBuffer* skyBoxGBuffer;
     static SSAO* ssao;
     static Quad* quad;
+    static LightShafts* lightShafts;
     static std::atomic<bool> reloadShader;
     static bool resizeViewport;
 

@@ -53,19 +53,23 @@ SSAO::SSAO(GBuffer* gBuffer) : gBuffer(gBuffer)
     FileWatcher::add("assets/shaders/ssao_blur.frag", [this] { shaderChanged = true; });
     shader->sources.follow(shaderChanged, ProgramSources::Follow::includes);
     blurShader->sources.follow(shaderChanged, ProgramSources::Follow::includes);
+    // Its files follow the fixed watch table.
+    joinShader = new Shader("assets/shaders/ssao.vert", "assets/shaders/ssao_join.frag");
+    joinShader->sources.follow(shaderChanged, ProgramSources::Follow::everything);
     resize();
 }
 
 SSAO::~SSAO()
 {
-    const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture};
-    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO};
-    glDeleteTextures(3, textures);
-    glDeleteFramebuffers(2, framebuffers);
+    const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture, ssaoColorBufferHalfBlur};
+    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO};
+    glDeleteTextures(4, textures);
+    glDeleteFramebuffers(3, framebuffers);
     glDeleteVertexArrays(1, &quadVAO);
     glDeleteBuffers(1, &quadVBO);
     RenderTarget::deleteShader(shader);
     RenderTarget::deleteShader(blurShader);
+    RenderTarget::deleteShader(joinShader);
 }
 
 int SSAO::halfSize(int size)
@@ -106,10 +110,10 @@ void SSAO::buildSamples(std::vector<glm::vec3>& kernel, std::vector<glm::vec3>& 
 void SSAO::resize()
 {
     // Deleting name 0 is ignored, so the first call needs no special case.
-    const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture};
-    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO};
-    glDeleteFramebuffers(2, framebuffers);
-    glDeleteTextures(3, textures);
+    const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture, ssaoColorBufferHalfBlur};
+    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO};
+    glDeleteFramebuffers(3, framebuffers);
+    glDeleteTextures(4, textures);
 
     const int w = RenderTarget::windowWidth();
     const int h = RenderTarget::windowHeight();
@@ -121,6 +125,11 @@ void SSAO::resize()
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
     ssaoColorBufferBlur = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::red, w, h);
     RenderTarget::checkComplete("SSAO Blur Framebuffer not complete!");
+    // The size and format of the occlusion target, whose check speaks for both.
+    glGenFramebuffers(1, &ssaoHalfBlurFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoHalfBlurFBO);
+    ssaoColorBufferHalfBlur =
+        RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, occlusionAndDepth, halfSize(w), halfSize(h));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     std::vector<glm::vec3> noise;
@@ -140,6 +149,7 @@ void SSAO::render()
     if (shaderChanged.exchange(false)) {
         shader->reload();
         blurShader->reload();
+        joinShader->reload();
     }
     // Both quads cover every pixel with blending off, so neither target is cleared first.
     // Occlusion changes slowly across a surface: it is found at half the window's size and
@@ -163,16 +173,25 @@ void SSAO::render()
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
     renderQuad();
+
+    // The blur, at the same half size: 16 texels a pixel cost four times as much at the
+    // window's size.
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoHalfBlurFBO);
+    blurShader->use();
+    blurShader->setInt("ssaoInput", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, ssaoColorBuffer);
+    renderQuad();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
 
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
-    blurShader->use();
-    Window::setMatrices(blurShader);
-    blurShader->setInt("ssaoInput", 0);
-    blurShader->setInt("gPosition", 1);
+    joinShader->use();
+    Window::setMatrices(joinShader);
+    joinShader->setInt("ssaoInput", 0);
+    joinShader->setInt("gPosition", 1);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, ssaoColorBuffer);
+    glBindTexture(GL_TEXTURE_2D, ssaoColorBufferHalfBlur);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gBuffer->gPosition);
     renderQuad();

@@ -10,8 +10,9 @@ class Shader;
 
 // Screen-space ambient occlusion from the G-buffer's positions and normals: a 64-sample
 // hemisphere kernel with a tiled 4 x 4 rotation noise, found at half the window's size
-// (`ssaoColorBuffer`: occlusion and view depth), then blurred and joined back to the window's
-// size by depth (`ssaoColorBufferBlur`, what the lighting pass reads).
+// (`ssaoColorBuffer`: occlusion and view depth), blurred at that size (`ssaoColorBufferHalfBlur`)
+// and joined back to the window's size by depth (`ssaoColorBufferBlur`, what the lighting pass
+// reads).
 class SSAO {
 public:
     static constexpr int kernelSize = 64;
@@ -24,7 +25,8 @@ public:
 
     // Re-creates both targets for the window size and rebuilds kernel and noise.
     void resize();
-    // Occlusion pass, then blur pass; returns with framebuffer 0 bound.
+    // Occlusion pass, then blur pass (blurred at half size, then joined to the window's size);
+    // returns with framebuffer 0 bound.
     void render();
     // Draws the pass's own quad (texture coordinate at attribute 2), creating it on first use.
     void renderQuad();
@@ -46,4 +48,9 @@ public:
     unsigned int ssaoBlurFBO = 0;
     std::vector<glm::vec3> ssaoKernel;
     unsigned int noiseTexture = 0;
+    // The blur's two steps: the blurred term at half size, and the program that joins it to the
+    // window's size ("assets/shaders/ssao.vert", "assets/shaders/ssao_join.frag").
+    unsigned int ssaoColorBufferHalfBlur = 0;
+    unsigned int ssaoHalfBlurFBO = 0;
+    Shader* joinShader = nullptr;
 };

@@ -55,6 +55,10 @@ rows=(
   # The caustics' compute programs came after the fixed table and follow it.
   "assets/shaders/water/caustics-rays.comp $CAUSTICS"
   "assets/shaders/water/caustics-splat.comp $CAUSTICS"
+  # The lighting pass's shafts program follows them in turn.
+  "assets/shaders/shafts.frag $MAIN"
+  # And the occlusion's join to the window's size.
+  "assets/shaders/ssao_join.frag $SILENT"
   # Included files: every owner of a program that includes one reports its rebuild once, even
   # where two of its programs include it (main and skinning; the geometry and light-view pass).
   "assets/shaders/common/constants.glsl $MAIN,$WATER,$CAUSTICS"
@@ -63,6 +67,7 @@ rows=(
   "assets/shaders/common/model_vertex.glsl $MAIN,$GBUFFER,$SHADOW"
   "assets/shaders/common/pool.glsl $MAIN,$WATER"
   "assets/shaders/common/scene_lighting.glsl $MAIN"
+  "assets/shaders/common/shafts.glsl $MAIN"
   "assets/shaders/common/water_state.glsl $GBUFFER,$COMPUTE,$CAUSTICS"
 )
 

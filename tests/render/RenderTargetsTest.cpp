@@ -214,9 +214,13 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
         // The occlusion is found at half size, rounded up, with its depth beside it.
         expectTextures({{"ssaoColorBuffer", ssao.ssaoColorBuffer, GL_RG16F, (w + 1) / 2, (h + 1) / 2, GL_REPEAT},
                         {"ssaoColorBufferBlur", ssao.ssaoColorBufferBlur, GL_RED, w, h, GL_REPEAT},
-                        {"noiseTexture", ssao.noiseTexture, GL_RGBA16F, 4, 4, GL_REPEAT}});
+                        {"noiseTexture", ssao.noiseTexture, GL_RGBA16F, 4, 4, GL_REPEAT},
+                        // The blur runs at the occlusion's size before it is joined to the window's.
+                        {"ssaoColorBufferHalfBlur", ssao.ssaoColorBufferHalfBlur, GL_RG16F, (w + 1) / 2,
+                         (h + 1) / 2, GL_REPEAT}});
         expectAttached(ssao.ssaoFBO, {ssao.ssaoColorBuffer}, 0);
         expectAttached(ssao.ssaoBlurFBO, {ssao.ssaoColorBufferBlur}, 0);
+        expectAttached(ssao.ssaoHalfBlurFBO, {ssao.ssaoColorBufferHalfBlur}, 0);
     };
     check(320, 200);
     Window::width = 801;
@@ -225,8 +229,9 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
     check(801, 599);
     expectResizeReplaces(
         [&] {
-            return Objects{{ssao.ssaoColorBuffer, ssao.ssaoColorBufferBlur, ssao.noiseTexture},
-                           {ssao.ssaoFBO, ssao.ssaoBlurFBO}, {}};
+            return Objects{{ssao.ssaoColorBuffer, ssao.ssaoColorBufferBlur, ssao.noiseTexture,
+                            ssao.ssaoColorBufferHalfBlur},
+                           {ssao.ssaoFBO, ssao.ssaoBlurFBO, ssao.ssaoHalfBlurFBO}, {}};
         },
         [&] { ssao.resize(); }, Objects{{gbuffer.gPosition, gbuffer.gNormal}, {gbuffer.fbo}, {}});
 }

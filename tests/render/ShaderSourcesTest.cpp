@@ -1,5 +1,6 @@
 #include "gpu/Shader.h"
 #include "model/Mesh.h"
+#include "render/Quad.h"
 #include "support/GlContext.h"
 #include "support/TempDir.h"
 #include "water/Caustics.h"
@@ -30,7 +31,7 @@ const std::vector<ProgramCase>& scenePrograms()
     static const std::vector<ProgramCase> programs = {
         {"assets/shaders/main.vert", "assets/shaders/main.frag", nullptr,
          {"gPosition", "gNormal", "gAlbedo", "gEnvironment", "gWaterPosition", "gWaterNormal", "gWaterAlbedo",
-          "cubeShadowMap", "caustics", "ssao", "shadowMap", "background", "light.direction", "light.diffuse",
+          "cubeShadowMap", "caustics", "ssao", "shadowMap", "background", "shafts", "light.direction", "light.diffuse",
           "plight[0].position", "plight[0].quadratic", "material.shininess", "lightSpaceMatrix", "viewPos",
           "projection", "view"}},
         {"assets/shaders/skinning.vert", "assets/shaders/skinning.frag", nullptr,
@@ -44,6 +45,7 @@ const std::vector<ProgramCase>& scenePrograms()
         {"assets/shaders/ssao.vert", "assets/shaders/ssao.frag", nullptr,
          {"gPosition", "gNormal", "texNoise", "samples[0]", "samples[63]", "projection", "view", "screenSize"}},
         {"assets/shaders/ssao.vert", "assets/shaders/ssao_blur.frag", nullptr, {"ssaoInput"}},
+        {"assets/shaders/ssao.vert", "assets/shaders/ssao_join.frag", nullptr, {"ssaoInput", "gPosition", "view"}},
         {"assets/shaders/cubeShadow.vert", "assets/shaders/cubeShadow.frag", "assets/shaders/cubeShadow.geom",
          {"model", "gBones", "animated", "shadowMatrices[0]", "shadowMatrices[5]", "lightPos", "far_plane"}},
         {"assets/shaders/water/gbuffer-water.vert", "assets/shaders/water/gbuffer-water.frag", nullptr,
@@ -53,6 +55,8 @@ const std::vector<ProgramCase>& scenePrograms()
         {"assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag", nullptr,
          {"model", "projection", "view"}},
         {"assets/shaders/main.vert", "assets/shaders/view.frag", nullptr, {"mode", "screenSize"}},
+        {"assets/shaders/main.vert", "assets/shaders/shafts.frag", nullptr,
+         {"caustics", "lightSpaceMatrix", "viewPos", "projection", "view"}},
     };
     return programs;
 }
@@ -309,6 +313,60 @@ TEST(ShaderSources, FlatWaterCastsEvenLightAndALensFocusesIt)
     EXPECT_EQ(centre.g, 1.0f);
     EXPECT_GT(centre.r, 2.5f);
     EXPECT_NEAR(lens[size_t(size / 2 * size + size / 8 + size / 16)].r, 1.0f, 0.05f) << "far from the dome";
+}
+
+struct ShaftCase {
+    const char* what;
+    glm::vec3 eye;
+    glm::vec3 forward;
+    glm::vec4 caustics; // every texel: r intensity (1 = flat water), g = 1 where light landed
+    bool gathers;
+};
+
+// The shafts program over a uniform caustics texture. Each texel holds the light gathered along
+// its ray up to 1, 2, 3 and 4 quarters of the reach, so it grows from channel to channel
+// wherever focused light lies along the ray under the water, and is nothing elsewhere.
+TEST(ShaderSources, ShaftsGatherFocusedLightAlongTheRayUnderTheWater)
+{
+    GlContext::hidden();
+    ScopedWorkingDir cwd(sourceDir());
+    Shader shader("assets/shaders/main.vert", "assets/shaders/shafts.frag", nullptr);
+    Quad quad;
+    const ShaftCase cases[] = {
+        {"focused light under the water", {0, 0, 0}, {1, 0, 0}, {3, 1, 0, 0}, true},
+        {"flat water forms no shaft", {0, 0, 0}, {1, 0, 0}, {1, 1, 0, 0}, false},
+        {"where no light landed there is none", {0, 0, 0}, {1, 0, 0}, {3, 0, 0, 0}, false},
+        {"above the water no light is scattered", {0, 20, 0}, {0, 1, 0}, {3, 1, 0, 0}, false},
+    };
+    for (const ShaftCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GLuint caustics = floatTexture(4, 4, GL_RGBA16F, std::vector<glm::vec4>(16, c.caustics));
+        FloatTarget target(8, 8, GL_RGBA32F);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        shader.use();
+        glm::vec3 eye = c.eye;
+        const glm::vec3 up = c.forward.y > 0.5f ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0);
+        shader.setVec3("viewPos", eye);
+        shader.setMat4("view", glm::lookAt(eye, eye + c.forward, up));
+        shader.setMat4("projection", glm::perspective(glm::radians(45.0f), 1.0f, 0.1f, 100.0f));
+        shader.setMat4("lightSpaceMatrix", lightSpace());
+        shader.setInt("caustics", 8);
+        glActiveTexture(GL_TEXTURE8);
+        glBindTexture(GL_TEXTURE_2D, caustics);
+        quad.render(&shader);
+        glActiveTexture(GL_TEXTURE0);
+        const glm::vec4 centre = target.read()[4 * 8 + 4];
+        if (c.gathers) {
+            EXPECT_GT(centre.x, 0.0f);
+            EXPECT_GT(centre.y, centre.x);
+            EXPECT_GT(centre.z, centre.y);
+            EXPECT_GT(centre.w, centre.z);
+        } else {
+            EXPECT_EQ(centre, glm::vec4(0.0f));
+        }
+        glDeleteTextures(1, &caustics);
+    }
 }
 
 } // namespace

@@ -42,16 +42,13 @@ float directionalShadow(vec3 p, vec3 n)
         return 1.0;
     // Half floats hold the depth to about 5e-4; the slope term keeps grazing faces clean.
     float bias = max(0.006 * (1.0 - dot(n, normalize(-light.direction))), 0.0015);
-    vec2 size = vec2(textureSize(shadowMap, 0));
-    ivec2 centre = ivec2(ls.xy * size);
-    // Five taps (centre and the four diagonals) soften the edge for little cost.
-    const ivec2 taps[5] = ivec2[](ivec2(0, 0), ivec2(-1, -1), ivec2(1, -1), ivec2(-1, 1), ivec2(1, 1));
-    float lit = 0.0;
-    for (int k = 0; k < 5; ++k) {
-        ivec2 texel = clamp(centre + taps[k], ivec2(0), ivec2(size) - 1);
-        lit += ls.z - bias > texelFetch(shadowMap, texel, 0).w ? 0.0 : 1.0;
-    }
-    return lit / 5.0;
+    // The four texels around the point, weighted by how near each is: the edge of a shadow
+    // fades across one texel instead of stepping from texel to texel.
+    vec2 texelPos = ls.xy * vec2(textureSize(shadowMap, 0)) - 0.5;
+    vec2 f = fract(texelPos);
+    vec4 lit = step(vec4(ls.z - bias), textureGather(shadowMap, ls.xy, 3));
+    // Gather order: (0, 1), (1, 1), (1, 0), (0, 0) of the 2 x 2 block.
+    return mix(mix(lit.w, lit.z, f.x), mix(lit.x, lit.y, f.x), f.y);
 }
 
 // Brightness of the light that came through the water at a point below the surface, relative

@@ -1,0 +1,22 @@
+// Light shafts under the water: what the gathering pass (shafts.frag) and the lighting pass
+// (main.frag) agree on. Needs constants.glsl.
+//
+// The shafts are gathered along each ray at a quarter of the window's size, not up to what the
+// pixel shows but up to four fixed distances, one per channel; the lighting pass reads the ray
+// of its pixel, filtered, and takes the value at its own distance. So an edge in depth (a fish
+// before the far wall) stays sharp without joining neighbours by depth.
+
+const float FOG_DENSITY = 0.025;  // per world unit, seen from under the surface
+const float SHAFT_REACH = 30.0;   // world units of water the shafts are gathered over
+const float SHAFT_STRENGTH = 2.0;
+// The distances of the four channels: a quarter of the reach apart.
+const float SHAFT_SEGMENT = SHAFT_REACH / 4.0;
+
+// The light gathered along a ray up to `distance`, from the light gathered up to the four
+// channel distances: the ray starts with none, and between two channels it grows evenly.
+float shaftLightAt(vec4 gathered, float distance)
+{
+    float segments = min(distance, SHAFT_REACH) / SHAFT_SEGMENT;
+    vec4 growth = gathered - vec4(0.0, gathered.xyz);
+    return dot(clamp(vec4(segments) - vec4(0.0, 1.0, 2.0, 3.0), 0.0, 1.0), growth);
+}
