@@ -4,6 +4,7 @@
 #include "gpu/PackedRows.h"
 #include "gpu/Shader.h"
 #include "model/CheckedIOSystem.h"
+#include "model/CoarseMesh.h"
 
 #include <GL/glew.h>
 #include <assimp/postprocess.h>
@@ -20,6 +21,10 @@ namespace {
 // Assimp refuse malformed files instead of handing over a half-read scene.
 constexpr unsigned int importFlags = aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_FlipUVs |
                                      aiProcess_CalcTangentSpace | aiProcess_ValidateDataStructure;
+
+// Merge cell of the outline, as a fraction of the model's longest side: fins a few cells
+// long keep their shape in a shadow.
+constexpr float outlineCell = 0.04f;
 
 GLenum formatFor(int channels)
 {
@@ -211,6 +216,32 @@ std::vector<Texture> AnimatedModel::loadMaterialTextures(aiMaterial* material, a
 void AnimatedModel::draw(Shader& shader)
 {
     for (Mesh& mesh : meshes)
+        mesh.draw(shader);
+}
+
+void AnimatedModel::drawOutline(Shader& shader)
+{
+    if (!outlineMade) {
+        glm::vec3 low(INFINITY), high(-INFINITY);
+        for (const Mesh& mesh : meshes) {
+            for (const Vertex& vertex : mesh.vertices) {
+                low = glm::min(low, vertex.position);
+                high = glm::max(high, vertex.position);
+            }
+        }
+        const glm::vec3 size = high - low;
+        const float side = std::max({size.x, size.y, size.z, 0.0f});
+        for (const Mesh& mesh : meshes) {
+            if (side > 0.0f) {
+                CoarseMesh coarse = CoarseMesh::cluster(mesh.vertices, mesh.indices, side * outlineCell);
+                outlineMeshes.emplace_back(std::move(coarse.vertices), std::move(coarse.indices), mesh.textures);
+            } else {
+                outlineMeshes.push_back(mesh);
+            }
+        }
+        outlineMade = true;
+    }
+    for (Mesh& mesh : outlineMeshes)
         mesh.draw(shader);
 }
 

@@ -59,6 +59,10 @@ public:
     Mesh processMesh(aiMesh* mesh, const aiScene* scene);
     std::vector<Texture> loadMaterialTextures(aiMaterial* material, aiTextureType type, std::string typeName);
     void draw(Shader& shader);
+    // Draws a coarse copy of the meshes, made at the first call: enough for a shadow or a light's
+    // view, at a fraction of the triangles. Skinned like the model (each merged vertex keeps
+    // the bones of its first member).
+    void drawOutline(Shader& shader);
 
     // True when the first clip can be sampled: there is a scene with at least one animation.
     bool hasClip() const;
@@ -81,4 +85,6 @@ public:
 
 private:
     Import importWhat;
+    std::vector<Mesh> outlineMeshes;
+    bool outlineMade = false;
 };

@@ -57,7 +57,7 @@ glm::mat4 GameObject::modelMatrix() const
     return t * s * orientation(model->forward, facing);
 }
 
-void GameObject::render(Shader* shader)
+void GameObject::render(Shader* shader, bool outline)
 {
     shader->setMat4("model", modelMatrix());
     if (animated && model->hasClip()) {
@@ -73,5 +73,8 @@ void GameObject::render(Shader* shader)
         // Without a clip there is no pose to upload: draw unskinned, in the rest pose.
         shader->setInt("animated", 0);
     }
-    model->draw(*shader);
+    if (outline)
+        model->drawOutline(*shader);
+    else
+        model->draw(*shader);
 }

@@ -17,8 +17,9 @@ public:
 
     GameObject(AnimatedModel* model, bool animated);
 
-    // Writes "model" (and "gBones" when animated) and draws with the program the caller has bound.
-    void render(Shader* shader);
+    // Writes "model" (and "gBones" when animated) and draws with the program the caller has bound;
+    // `outline` draws the model's coarse outline instead (AnimatedModel::drawOutline).
+    void render(Shader* shader, bool outline = false);
 
     // Model matrix translate · scale · rotate: the translation is not scaled.
     glm::mat4 modelMatrix() const;

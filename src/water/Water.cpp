@@ -16,6 +16,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -90,6 +91,7 @@ Water::~Water()
     delete causticsShader;
     delete environmentShader;
     delete caustics;
+    glDeleteBuffers(1, &coarseEBO);
 }
 
 void Water::registerFiles()
@@ -246,6 +248,7 @@ void Water::buildSurfaceMesh()
     glGenVertexArrays(1, &VAO);
     glGenBuffers(1, &VBO);
     glGenBuffers(1, &EBO);
+    glGenBuffers(1, &coarseEBO);
     glBindVertexArray(VAO);
     glBindBuffer(GL_ARRAY_BUFFER, VBO);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
@@ -326,14 +329,28 @@ void Water::render(Shader* shader)
     shader->setDirLight("light", World::getDirLight());
     shader->setMat4("model", model);
     shader->setInt("tex", 0);
-    // Only the tiles that can reach the view: the same pixels for a fraction of the triangles.
+    // Only the tiles that can reach the view, the far ones coarser: the same pixels for a
+    // fraction of the triangles. The scale is uniform, so sizes over distances are the same in
+    // mesh units as in the world; the projection's vertical field of view is 45 degrees.
     const glm::mat4 view = Window::getCamera()->getViewMatrix();
-    surfaceTiles.select(Window::getProjection() * view * model);
+    WaterTiles::Detail detail;
+    detail.eye = glm::vec3(glm::inverse(model) * glm::vec4(Window::getCamera()->getPosition(), 1.0f));
+    detail.pixelsPerUnit = static_cast<float>(Window::getHeight()) / (2.0f * std::tan(glm::radians(22.5f)));
+    surfaceTiles.select(Window::getProjection() * view * model, detail);
     glBindVertexArray(VAO);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
     if (!surfaceTiles.counts.empty())
         glMultiDrawElements(GL_TRIANGLES, surfaceTiles.counts.data(), GL_UNSIGNED_INT, surfaceTiles.offsets.data(),
                             static_cast<GLsizei>(surfaceTiles.counts.size()));
+    if (!surfaceTiles.coarseIndices.empty()) {
+        const std::vector<unsigned int>& coarse = surfaceTiles.coarseIndices;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, coarseEBO);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(coarse.size() * sizeof(unsigned int)),
+                     coarse.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(coarse.size()), GL_UNSIGNED_INT, nullptr);
+        // The vertex array keeps the whole grid's indices for the next frame.
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
+    }
     glBindVertexArray(0);
 
     environmentShader->use();

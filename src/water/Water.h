@@ -31,6 +31,7 @@ public:
     unsigned int VBO = 0;
     unsigned int VAO = 0;
     unsigned int EBO = 0;
+    unsigned int coarseEBO = 0; // this frame's coarser surface tiles (WaterTiles::coarseIndices)
     unsigned int envVAO = 0;
     unsigned int envVBO = 0;
     int indexCount;

@@ -1,12 +1,15 @@
 #include "water/WaterTiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
-WaterTiles::WaterTiles(unsigned int width, unsigned int height)
+WaterTiles::WaterTiles(unsigned int width, unsigned int height) : width(width), height(height)
 {
     const unsigned int cellsX = width > 0 ? width - 1 : 0;
     const unsigned int cellsZ = height > 0 ? height - 1 : 0;
+    tilesX = (cellsX + tileCells - 1) / tileCells;
+    tilesZ = (cellsZ + tileCells - 1) / tileCells;
     indices.reserve(6 * static_cast<std::size_t>(cellsX) * cellsZ);
     for (unsigned int tj = 0; tj < cellsZ; tj += tileCells) {
         for (unsigned int ti = 0; ti < cellsX; ti += tileCells) {
@@ -31,25 +34,140 @@ WaterTiles::WaterTiles(unsigned int width, unsigned int height)
     }
 }
 
+bool WaterTiles::inView(const Tile& tile, const glm::mat4& clipFromMesh) const
+{
+    // Outside when all eight corners are beyond the same clip plane (-w <= x, y, z <= w).
+    // The planes are linear in homogeneous coordinates, so corners behind the eye need no
+    // special case.
+    unsigned int insideSomewhere = 0; // bit p: some corner is on the inner side of plane p
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 p((corner & 1) ? tile.high.x : tile.low.x, (corner & 2) ? tile.high.y : tile.low.y,
+                          (corner & 4) ? tile.high.z : tile.low.z);
+        const glm::vec4 c = clipFromMesh * glm::vec4(p, 1.0f);
+        insideSomewhere |= (c.x >= -c.w ? 1u : 0u) | (c.x <= c.w ? 2u : 0u) | (c.y >= -c.w ? 4u : 0u) |
+                           (c.y <= c.w ? 8u : 0u) | (c.z >= -c.w ? 16u : 0u) | (c.z <= c.w ? 32u : 0u);
+    }
+    return insideSomewhere == 63u;
+}
+
+int WaterTiles::levelFor(const Tile& tile, const Detail& detail) const
+{
+    // A coarser cell is at least two wide: a tile narrower than that is drawn in full.
+    if ((tile.high.x - tile.low.x) * static_cast<float>(width) < 1.5f ||
+        (tile.high.z - tile.low.z) * static_cast<float>(height) < 1.5f)
+        return 0;
+    const float cell = 1.0f / static_cast<float>(std::min(width, height));
+    const glm::vec3 nearest = glm::clamp(detail.eye, tile.low, tile.high);
+    const float distance = std::max(glm::length(detail.eye - nearest), 1e-6f);
+    float pixels = cell * detail.pixelsPerUnit / distance;
+    int level = 0;
+    while (level < levelCount - 1 && 2.0f * pixels <= cellPixels) {
+        pixels *= 2.0f;
+        ++level;
+    }
+    return level;
+}
+
+std::vector<unsigned int> WaterTiles::columns(unsigned int first, unsigned int end, int level)
+{
+    // Every (2^level)-th vertex from the tile's first, the last cell widened so that no cell is
+    // narrower than two (a narrow last tile has an odd number of cells), then the tile's end.
+    // A level's columns include those of every coarser level.
+    const unsigned int step = 1u << level;
+    std::vector<unsigned int> result{first};
+    for (unsigned int x = first + step; x + (level > 0 ? 1 : 0) < end; x += step)
+        result.push_back(x);
+    result.push_back(end);
+    return result;
+}
+
+void WaterTiles::addCoarseTile(unsigned int ti, unsigned int tj, int level)
+{
+    // Along each edge the finer of the two tiles' columns (a neighbour left out or beyond the
+    // grid draws nothing there to meet).
+    const auto edgeLevel = [&](int ni, int nj) {
+        if (ni < 0 || nj < 0 || ni >= static_cast<int>(tilesX) || nj >= static_cast<int>(tilesZ))
+            return level;
+        const int other = levels[static_cast<std::size_t>(nj) * tilesX + static_cast<std::size_t>(ni)];
+        return other < 0 ? level : std::min(level, other);
+    };
+    const int i = static_cast<int>(ti), j = static_cast<int>(tj);
+    const unsigned int i0 = ti * tileCells, j0 = tj * tileCells;
+    const unsigned int i1 = std::min(i0 + tileCells, width - 1), j1 = std::min(j0 + tileCells, height - 1);
+    const std::vector<unsigned int> xs = columns(i0, i1, level), zs = columns(j0, j1, level);
+    const std::vector<unsigned int> lowX = columns(j0, j1, edgeLevel(i - 1, j));
+    const std::vector<unsigned int> highX = columns(j0, j1, edgeLevel(i + 1, j));
+    const std::vector<unsigned int> lowZ = columns(i0, i1, edgeLevel(i, j - 1));
+    const std::vector<unsigned int> highZ = columns(i0, i1, edgeLevel(i, j + 1));
+    const auto vertex = [this](unsigned int x, unsigned int z) { return z * width + x; };
+    // The columns of `along` strictly between a and b.
+    const auto between = [](const std::vector<unsigned int>& along, unsigned int a, unsigned int b) {
+        std::vector<unsigned int> inner;
+        for (unsigned int c : along)
+            if (c > std::min(a, b) && c < std::max(a, b))
+                inner.push_back(c);
+        if (a > b)
+            std::reverse(inner.begin(), inner.end());
+        return inner;
+    };
+    std::vector<unsigned int> rim;
+    for (std::size_t cz = 0; cz + 1 < zs.size(); ++cz) {
+        for (std::size_t cx = 0; cx + 1 < xs.size(); ++cx) {
+            const unsigned int x0 = xs[cx], x1 = xs[cx + 1], z0 = zs[cz], z1 = zs[cz + 1];
+            // The rim runs (x0,z0) -> (x0,z1) -> (x1,z1) -> (x1,z0), the turning sense of the
+            // full-detail triangles, through every vertex a finer neighbour has on an edge.
+            rim.clear();
+            rim.push_back(vertex(x0, z0));
+            if (cx == 0)
+                for (unsigned int z : between(lowX, z0, z1))
+                    rim.push_back(vertex(x0, z));
+            rim.push_back(vertex(x0, z1));
+            if (cz + 2 == zs.size())
+                for (unsigned int x : between(highZ, x0, x1))
+                    rim.push_back(vertex(x, z1));
+            rim.push_back(vertex(x1, z1));
+            if (cx + 2 == xs.size())
+                for (unsigned int z : between(highX, z1, z0))
+                    rim.push_back(vertex(x1, z));
+            rim.push_back(vertex(x1, z0));
+            if (cz == 0)
+                for (unsigned int x : between(lowZ, x1, x0))
+                    rim.push_back(vertex(x, z0));
+            if (rim.size() == 4) {
+                // The two triangles of a full-detail cell, scaled.
+                coarseIndices.insert(coarseIndices.end(), {rim[0], rim[1], rim[3], rim[3], rim[1], rim[2]});
+                continue;
+            }
+            // A fan about a vertex inside the cell (every cell is at least two wide).
+            const unsigned int centre = vertex(x0 + (x1 - x0) / 2, z0 + (z1 - z0) / 2);
+            for (std::size_t r = 0; r < rim.size(); ++r)
+                coarseIndices.insert(coarseIndices.end(), {centre, rim[r], rim[(r + 1) % rim.size()]});
+        }
+    }
+}
+
 void WaterTiles::select(const glm::mat4& clipFromMesh)
+{
+    select(clipFromMesh, Detail{});
+}
+
+void WaterTiles::select(const glm::mat4& clipFromMesh, const Detail& detail)
 {
     counts.clear();
     offsets.clear();
+    coarseIndices.clear();
+    levels.assign(tiles.size(), -1);
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        if (inView(tiles[t], clipFromMesh))
+            levels[t] = detail.pixelsPerUnit > 0.0f ? levelFor(tiles[t], detail) : 0;
+    }
     std::size_t runEnd = SIZE_MAX; // the index just past the last run, if it can be extended
-    for (const Tile& tile : tiles) {
-        // Outside when all eight corners are beyond the same clip plane (-w <= x, y, z <= w).
-        // The planes are linear in homogeneous coordinates, so corners behind the eye need no
-        // special case.
-        unsigned int insideSomewhere = 0; // bit p: some corner is on the inner side of plane p
-        for (int corner = 0; corner < 8; ++corner) {
-            const glm::vec3 p((corner & 1) ? tile.high.x : tile.low.x, (corner & 2) ? tile.high.y : tile.low.y,
-                              (corner & 4) ? tile.high.z : tile.low.z);
-            const glm::vec4 c = clipFromMesh * glm::vec4(p, 1.0f);
-            insideSomewhere |= (c.x >= -c.w ? 1u : 0u) | (c.x <= c.w ? 2u : 0u) | (c.y >= -c.w ? 4u : 0u) |
-                               (c.y <= c.w ? 8u : 0u) | (c.z >= -c.w ? 16u : 0u) | (c.z <= c.w ? 32u : 0u);
-        }
-        if (insideSomewhere != 63u)
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        if (levels[t] > 0)
+            addCoarseTile(static_cast<unsigned int>(t % tilesX), static_cast<unsigned int>(t / tilesX), levels[t]);
+        if (levels[t] != 0)
             continue;
+        const Tile& tile = tiles[t];
         if (tile.first == runEnd) {
             counts.back() += tile.count;
         } else {

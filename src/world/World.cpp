@@ -9,6 +9,7 @@
 #include "model/AnimatedModel.h"
 #include "model/DirLight.h"
 #include "model/GameObject.h"
+#include "model/Mesh.h"
 #include "model/ModelInstances.h"
 #include "model/PointLight.h"
 #include "water/Water.h"
@@ -76,6 +77,54 @@ constexpr std::size_t fullDetailTriangles = 100000;
 constexpr std::array<float, ModelInstances::levelCount - 1> levelPixels = {128.0f, 40.0f, 14.0f};
 // Shadows and light receivers only need outlines: their maps pick detail as if an eighth the size.
 constexpr float shadowDetail = 0.125f;
+
+// What the shadow views need to know of a model's shape, in its own space: whether all its
+// vertices lie in one plane (and which), and the radius of a sphere about its origin holding
+// them all.
+struct ModelShape {
+    bool flat = false;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float radius = 0.0f;
+};
+std::unordered_map<const AnimatedModel*, ModelShape> modelShapes;
+
+const ModelShape& shapeOf(const AnimatedModel* model)
+{
+    auto [it, added] = modelShapes.try_emplace(model);
+    ModelShape& shape = it->second;
+    if (!added)
+        return shape;
+    std::vector<glm::vec3> points;
+    for (const Mesh& mesh : model->meshes)
+        for (const Vertex& vertex : mesh.vertices)
+            points.push_back(vertex.position);
+    for (const glm::vec3& p : points)
+        shape.radius = std::max(shape.radius, glm::length(p));
+    // The plane through the first vertex and the two that span the largest triangle with it.
+    if (points.size() < 3)
+        return shape;
+    const glm::vec3 a = points[0];
+    std::size_t far = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (glm::length(points[i] - a) > glm::length(points[far] - a))
+            far = i;
+    glm::vec3 normal(0.0f);
+    for (const glm::vec3& p : points) {
+        const glm::vec3 n = glm::cross(points[far] - a, p - a);
+        if (glm::length(n) > glm::length(normal))
+            normal = n;
+    }
+    if (glm::length(normal) <= 0.0f)
+        return shape;
+    normal = glm::normalize(normal);
+    const float tolerance = 1e-5f * std::max(shape.radius, 1e-6f);
+    shape.flat = std::all_of(points.begin(), points.end(),
+                             [&](const glm::vec3& p) { return std::abs(glm::dot(p - a, normal)) <= tolerance; });
+    shape.point = a;
+    shape.normal = normal;
+    return shape;
+}
 
 // The six planes of a clip volume, inside where dot(plane.xyz, p) + plane.w >= 0.
 std::array<glm::vec4, 6> clipPlanes(const glm::mat4& m)
@@ -355,6 +404,7 @@ World::DetailView World::pointLightView(glm::vec3 position, float facePixels)
     // Each face spans 90 degrees.
     view.pixelsPerUnit = facePixels / 2.0f;
     view.detail = shadowDetail;
+    view.occludersOnly = true;
     // A fish farther away casts its shadow where the light has fallen below 1 % of its
     // strength: d such that constant + linear d + quadratic d^2 = 100.
     if (!plights.empty()) {
@@ -384,12 +434,43 @@ void World::renderGameObjects(Shader* shader, const DetailView& view)
         for (GameObject* object : *list) {
             if (drawnInstanced(object))
                 continue;
+            if (view.occludersOnly && list == &staticObjects && hidesNothing(object, view.eye))
+                continue;
             shader->setInt("animated", object->animated ? 1 : 0);
-            object->render(shader);
+            // A light's view only needs the outlines of moving bodies.
+            object->render(shader, object->animated && view.detail < 1.0f);
         }
     }
     if (instancedSwarm)
         drawSwarmInstances(shader);
+}
+
+bool World::hidesNothing(const GameObject* object, glm::vec3 eye)
+{
+    if (!object->model)
+        return false;
+    const ModelShape& shape = shapeOf(object->model);
+    if (!shape.flat)
+        return false;
+    // Model matrices scale uniformly, so the plane's normal turns with the upper 3 x 3 part.
+    const glm::mat4 toWorld = object->modelMatrix();
+    const glm::vec3 point = glm::vec3(toWorld * glm::vec4(shape.point, 1.0f));
+    const glm::vec3 normal = glm::normalize(glm::mat3(toWorld) * shape.normal);
+    const float eyeSide = glm::dot(eye - point, normal);
+    if (std::abs(eyeSide) < 1e-4f)
+        return false;
+    const float side = eyeSide > 0.0f ? 1.0f : -1.0f;
+    for (const auto* list : {&staticObjects, &animatedObjects}) {
+        for (const GameObject* other : *list) {
+            if (other == object || !other->model)
+                continue;
+            // Twice the rest pose's reach, for a skinned pose that stretches further.
+            const float reach = 2.0f * shapeOf(other->model).radius * other->scale;
+            if (side * glm::dot(other->position - point, normal) <= reach)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool World::drawnInstanced(const GameObject* object)
@@ -434,7 +515,9 @@ void World::prepareSwarmInstances(const DetailView& view)
         if (view.culled && outside(planes, fish->position, length))
             continue;
         int level = 0;
-        if (fishOrder.size() * instances->triangles(0) > fullDetailTriangles) {
+        // Light views always take the coarser copies: on a software rasteriser their triangles
+        // are most of what a small swarm costs there, and a shadow only needs an outline.
+        if (view.detail < 1.0f || fishOrder.size() * instances->triangles(0) > fullDetailTriangles) {
             if (glm::length(fish->position - view.eye) > view.reach)
                 continue;
             const float distance = view.orthographic ? 1.0f : glm::length(fish->position - view.eye);
@@ -504,6 +587,7 @@ void World::clear()
 
 void World::free()
 {
+    modelShapes.clear();
     for (auto& [model, instances] : swarmInstances)
         delete instances;
     swarmInstances.clear();

@@ -59,6 +59,10 @@ public:
         // When set, copies wholly outside this clip volume are not drawn.
         bool culled = false;
         glm::mat4 clip{1.0f};
+        // When set, only what can hide something from the eye is drawn (a shadow's view): a
+        // flat still object with the eye and every other object on one side of it hides
+        // nothing, so it is left out.
+        bool occludersOnly = false;
     };
     // The camera's view, culled to its frustum; the directional light's (orthographic, over a
     // target of that many pixels); a point light's cube, faces of that many pixels.
@@ -114,4 +118,6 @@ private:
     static void prepareSwarmInstances(const DetailView& view);
     static void drawSwarmInstances(Shader* shader);
     static bool drawnInstanced(const GameObject* object);
+    // True when `object` is flat and the eye and every other object lie on one side of it.
+    static bool hidesNothing(const GameObject* object, glm::vec3 eye);
 };

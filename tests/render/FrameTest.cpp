@@ -270,8 +270,12 @@ TEST_F(Frame, SwarmDrawnInstancedLooksAsDrawnFishByFish)
         Renderer::render();
         return readFrame();
     };
+    // The light views draw the instanced copies coarser on purpose, so the two ways are
+    // compared as the camera sees them, without the lights' shadows and caustics.
+    PassSwitches::pointShadow = PassSwitches::directionalShadow = PassSwitches::caustics = false;
     const std::vector<unsigned char> instanced = renderWith(true);
     const std::vector<unsigned char> fishByFish = renderWith(false);
+    PassSwitches::pointShadow = PassSwitches::directionalShadow = PassSwitches::caustics = true;
     EXPECT_LE(differingFraction(instanced, fishByFish), 0.001);
 
     // The fish are in view: without them the image differs.
@@ -329,4 +333,32 @@ TEST_F(Frame, EachPassSwitchChangesTheImageAndSwitchingBackRestoresIt)
         EXPECT_EQ(readFrame(), all);
     }
     camera->setAuto(true);
+}
+
+TEST_F(Frame, TheFloorEntersThePointShadowOnlyWhenSomethingIsBelowIt)
+{
+    // The floor is flat, with the light and everything else above it: it can hide nothing
+    // from the light, so the cube leaves its 512 triangles out until a fish swims below it.
+    const auto cubePrimitives = [] {
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        Renderer::cubeMap->render();
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint count = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        glDeleteQueries(1, &query);
+        return count;
+    };
+    World::update(0.0f);
+    const GLuint above = cubePrimitives();
+    GameObject* fish = World::swarm.front();
+    const glm::vec3 place = fish->position;
+    fish->position.y = -20.0f;
+    World::update(0.0f);
+    const GLuint below = cubePrimitives();
+    fish->position = place;
+    World::update(0.0f);
+    EXPECT_GE(below, above + 400u) << "the floor is drawn once a fish is below it";
+    EXPECT_EQ(above, cubePrimitives()) << "and left out again when it is back";
 }

@@ -17,11 +17,13 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,9 +148,15 @@ TEST_F(WaterRender, SurfaceMeshAndPoolBoxBuffers)
 TEST_F(WaterRender, RenderDrawsTheSurfaceThenThePoolIntoTheCallersTarget)
 {
     glViewport(0, 0, Window::width, Window::height);
-    // 130 050 surface triangles (390 150 indices), then the pool box's 10 (30 vertices).
+    // Every tile of the surface, the far ones coarser, then the pool box's 10 triangles.
     seeTheWholePool();
-    EXPECT_EQ(130050u + 10u, primitivesDrawnBy([] { water->render(surface); }));
+    const GLuint whole = primitivesDrawnBy([] { water->render(surface); });
+    const WaterTiles& tiles = water->surfaceTiles;
+    EXPECT_TRUE(std::all_of(tiles.levels.begin(), tiles.levels.end(), [](int level) { return level >= 0; }));
+    const GLuint chosen = static_cast<GLuint>(std::accumulate(tiles.counts.begin(), tiles.counts.end(), std::size_t(0)) +
+                                              tiles.coarseIndices.size()) / 3;
+    EXPECT_EQ(chosen + 10u, whole);
+    EXPECT_LT(whole, 130050u + 10u);
     // Looking up from there, no tile of the surface can show; the box is always drawn.
     holdCamera({0, 60, 0}, 0, 89);
     EXPECT_EQ(10u, primitivesDrawnBy([] { water->render(surface); }));
@@ -254,7 +262,7 @@ TEST_F(WaterRender, RebuildOrderIsSurfaceEnvironmentCaustics)
     save("assets/shaders/sky/environment.frag", water);
     testing::internal::CaptureStdout();
     seeTheWholePool();
-    EXPECT_EQ(130050u + 10u, primitivesDrawnBy([] { water->render(surface); }));
+    EXPECT_GT(primitivesDrawnBy([] { water->render(surface); }), 10u) << "the surface is drawn again";
     EXPECT_EQ(line, testing::internal::GetCapturedStdout());
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -126,4 +128,109 @@ TEST(WaterTiles, LeavesOutOnlyTilesOutsideTheView)
             }
         }
     }
+}
+
+namespace {
+
+// Every triangle select chose, full-detail runs and coarser tiles alike, as grid indices.
+std::vector<std::array<unsigned int, 3>> drawnTriangles(const WaterTiles& tiles)
+{
+    std::vector<std::array<unsigned int, 3>> triangles;
+    for (size_t run = 0; run < tiles.counts.size(); ++run) {
+        const size_t first = reinterpret_cast<std::uintptr_t>(tiles.offsets[run]) / sizeof(unsigned int);
+        for (size_t n = first; n < first + static_cast<size_t>(tiles.counts[run]); n += 3)
+            triangles.push_back({tiles.indices[n], tiles.indices[n + 1], tiles.indices[n + 2]});
+    }
+    for (size_t n = 0; n + 2 < tiles.coarseIndices.size(); n += 3)
+        triangles.push_back({tiles.coarseIndices[n], tiles.coarseIndices[n + 1], tiles.coarseIndices[n + 2]});
+    return triangles;
+}
+
+} // namespace
+
+// With the far tiles coarser the surface must stay closed and unfolded: over the whole grid,
+// every edge inside it is shared by exactly two triangles and every edge on its rim belongs to
+// one (a coarse tile next to a finer one takes the finer one's vertices on the shared edge, so
+// there is no T-junction to crack open), the triangles all turn the way the full-detail cells
+// do, and their areas add up to the grid's.
+TEST(WaterTiles, CoarserFarTilesKeepTheSurfaceClosed)
+{
+    const struct {
+        const char* name;
+        unsigned int size;
+        glm::vec3 eye; // mesh units
+        float pixelsPerUnit;
+        bool everyLevel; // the view spans all four levels
+    } views[] = {
+        {"eye low over a corner", 256, {-0.5f, 0.55f, -0.5f}, 300.0f, true},
+        {"eye over the middle", 256, {0.0f, 0.6f, 0.0f}, 300.0f, false},
+        {"eye far above", 256, {0.0f, 4.0f, 0.0f}, 869.0f, false},
+        {"eye over the narrow tiles' corner", 18, {0.5f, 0.55f, 0.5f}, 10.0f, false},
+        {"eye low over a corner, odd last tiles", 250, {0.4f, 0.52f, 0.45f}, 300.0f, true},
+    };
+    for (const auto& view : views) {
+        WaterTiles tiles(view.size, view.size);
+        // A view from high above keeps every tile; the detail alone picks the levels.
+        tiles.select(clipFromMesh({0, 60, 0}, {0, 0, 0}, 1.0f), WaterTiles::Detail{view.eye, view.pixelsPerUnit});
+        ASSERT_EQ(tiles.tiles.size(), tiles.levels.size()) << view.name;
+        std::array<int, WaterTiles::levelCount> used{};
+        for (int level : tiles.levels) {
+            ASSERT_GE(level, 0) << view.name << ": every tile is in view";
+            ++used[static_cast<size_t>(level)];
+        }
+        if (view.everyLevel) {
+            for (int level = 0; level < WaterTiles::levelCount; ++level)
+                EXPECT_GT(used[static_cast<size_t>(level)], 0) << view.name << ": level " << level;
+        }
+        EXPECT_FALSE(tiles.coarseIndices.empty()) << view.name;
+
+        const unsigned int n = view.size;
+        std::map<std::pair<unsigned int, unsigned int>, int> edges;
+        long long twiceArea = 0;
+        for (const auto& t : drawnTriangles(tiles)) {
+            const auto at = [n](unsigned int v) { return glm::ivec2(static_cast<int>(v % n), static_cast<int>(v / n)); };
+            const glm::ivec2 a = at(t[0]), b = at(t[1]), c = at(t[2]);
+            // The full-detail cell (i,j), (i,j+1), (i+1,j) has a cross product of -1 in (x, z).
+            const long long cross = static_cast<long long>(b.x - a.x) * (c.y - a.y) -
+                                    static_cast<long long>(b.y - a.y) * (c.x - a.x);
+            ASSERT_LT(cross, 0) << view.name << ": triangle " << t[0] << "," << t[1] << "," << t[2];
+            twiceArea -= cross;
+            for (int e = 0; e < 3; ++e)
+                ++edges[std::minmax(t[static_cast<size_t>(e)], t[static_cast<size_t>((e + 1) % 3)])];
+        }
+        EXPECT_EQ(static_cast<long long>(2) * (n - 1) * (n - 1), twiceArea) << view.name;
+        for (const auto& [edge, count] : edges) {
+            const glm::ivec2 a(static_cast<int>(edge.first % n), static_cast<int>(edge.first / n));
+            const glm::ivec2 b(static_cast<int>(edge.second % n), static_cast<int>(edge.second / n));
+            const int last = static_cast<int>(n) - 1;
+            const bool rim = (a.x == b.x && (a.x == 0 || a.x == last)) || (a.y == b.y && (a.y == 0 || a.y == last));
+            ASSERT_EQ(rim ? 1 : 2, count) << view.name << ": edge (" << a.x << "," << a.y << ")-(" << b.x << ","
+                                          << b.y << ")";
+        }
+    }
+}
+
+// Without a detail every tile kept is drawn in full; with one, a tile is never finer than a
+// tile nearer the eye, and a close eye keeps its own tile in full.
+TEST(WaterTiles, FartherTilesAreNeverFiner)
+{
+    WaterTiles tiles(256, 256);
+    const glm::mat4 clip = clipFromMesh({0, 60, 0}, {0, 0, 0}, 1.0f);
+    tiles.select(clip);
+    EXPECT_TRUE(tiles.coarseIndices.empty());
+    EXPECT_TRUE(std::all_of(tiles.levels.begin(), tiles.levels.end(), [](int level) { return level == 0; }));
+
+    const glm::vec3 eye(-0.45f, 0.52f, -0.45f);
+    tiles.select(clip, WaterTiles::Detail{eye, 1738.0f});
+    const auto distance = [&](const WaterTiles::Tile& tile) {
+        return glm::length(eye - glm::clamp(eye, tile.low, tile.high));
+    };
+    for (size_t a = 0; a < tiles.tiles.size(); ++a) {
+        for (size_t b = 0; b < tiles.tiles.size(); ++b) {
+            if (distance(tiles.tiles[a]) < distance(tiles.tiles[b])) {
+                ASSERT_LE(tiles.levels[a], tiles.levels[b]) << "tile " << a << " is nearer than tile " << b;
+            }
+        }
+    }
+    EXPECT_EQ(0, tiles.levels[0]) << "the tile under the eye";
 }
