@@ -67,6 +67,7 @@ Water::Water(unsigned int width, unsigned int height)
     glSamplerParameteri(stepSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(stepSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glCreateBuffers(1, &dropBuffer);
+    glCreateTextures(GL_TEXTURE_BUFFER, 1, &dropTexture);
     glCreateBuffers(1, &tileBuffer);
     registerFiles();
 
@@ -167,8 +168,10 @@ void Water::addDrops(const std::vector<Drop>& drops)
                       dropTiles.entries.data(), GL_STREAM_DRAW);
     glNamedBufferData(tileBuffer, static_cast<GLsizeiptr>(dropTiles.reached.size() * sizeof(glm::uvec4)),
                       dropTiles.reached.data(), GL_STREAM_DRAW);
+    // The new store is attached again to the buffer texture the program reads it through.
+    glTextureBuffer(dropTexture, GL_RGBA32F, dropBuffer);
     dropShader->use();
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, dropBuffer);
+    glBindTextureUnit(1, dropTexture);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, tileBuffer);
     // In place, and only the groups a drop reaches: a pass over the whole grid costs more than
     // the few drops of a step, since every texel written is paid for.

@@ -55,6 +55,7 @@ public:
     StepAccumulator steps;   // timeStep 1/60 s and the accumulator
     DropSchedule schedule;   // drops, nextDrop, dropTime, period
     unsigned int dropBuffer = 0; // the drops of one drop pass, by work group (DropTiles)
+    unsigned int dropTexture = 0; // dropBuffer as the drop program reads it
     unsigned int tileBuffer = 0; // the work groups a drop reaches, with their runs of dropBuffer
     unsigned int stepSampler = 0; // how the step program reads the state: clamped to the edge
     bool paused = false;     // no step runs (the drop cycle waits too); reloads still apply

@@ -19,11 +19,9 @@ layout(rgba32f, binding = 0) uniform image2D state;
 
 // All drops of a step go in one pass, so a script with thousands of drops costs one dispatch a
 // step, not one each. The owner sorts them into the work groups whose texels they reach, so a
-// group walks only its own: per drop, xy = center, z = radius, w = strength.
-layout(std430, binding = 0) readonly buffer Drops
-{
-    vec4 drops[];
-};
+// group walks only its own: per drop, xy = center, z = radius, w = strength. A buffer texture:
+// the rasteriser fetches texels for all lanes at once but loads from storage buffers lane by lane.
+layout(binding = 1) uniform samplerBuffer drops;
 // One per work group run, for the groups some drop reaches: xy = the group's column and row,
 // z = its first entry in `drops`, w = how many.
 layout(std430, binding = 1) readonly buffer Groups
@@ -44,7 +42,7 @@ void main()
     vec4 here = imageLoad(state, texel);
     vec2 position = vec2(texel) / vec2(size);
     for (uint k = group.z; k < group.z + group.w; ++k) {
-        vec4 drop = drops[k];
+        vec4 drop = texelFetch(drops, int(k));
         float d = distance(position, drop.xy);
         // Strict, so a radius of 0 touches nothing and never divides by zero.
         if (d < drop.z)
