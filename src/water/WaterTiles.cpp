@@ -57,7 +57,11 @@ int WaterTiles::levelFor(const Tile& tile, const Detail& detail) const
         (tile.high.z - tile.low.z) * static_cast<float>(height) < 1.5f)
         return 0;
     const float cell = 1.0f / static_cast<float>(std::min(width, height));
-    const glm::vec3 nearest = glm::clamp(detail.eye, tile.low, tile.high);
+    // Measured to the tile at rest: the box's height margin is for culling, and waves are far
+    // smaller than it.
+    const glm::vec3 rest(0.5f * (tile.low.x + tile.high.x), 0.5f * (tile.low.y + tile.high.y), 0.5f * (tile.low.z + tile.high.z));
+    const glm::vec3 nearest(std::clamp(detail.eye.x, tile.low.x, tile.high.x), rest.y,
+                            std::clamp(detail.eye.z, tile.low.z, tile.high.z));
     const float distance = std::max(glm::length(detail.eye - nearest), 1e-6f);
     float pixels = cell * detail.pixelsPerUnit / distance;
     int level = 0;

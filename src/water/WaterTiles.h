@@ -25,7 +25,7 @@ public:
     static constexpr int levelCount = 4;
     // A tile is drawn at the coarsest level whose cells stay within this many pixels on screen
     // (per-pixel normals carry the ripples between the vertices).
-    static constexpr float cellPixels = 12.0f;
+    static constexpr float cellPixels = 24.0f;
 
     // Where the view is, for picking the levels: the eye in mesh units and the pixels one mesh
     // unit covers at one mesh unit of distance.

@@ -278,6 +278,28 @@ TEST(ShaderSources, FlatWaterCastsEvenLightAndALensFocusesIt)
     EXPECT_GT(written, size * size / 2);
     EXPECT_LT(written, size * size * 3 / 4);
 
+    // Neighbouring triangles share their snapped edges, so none of the square is left dark,
+    // also where a row or column of landings falls on texel centres.
+    for (const int side : {size, 1024}) {
+        SCOPED_TRACE(side);
+        const std::vector<glm::vec4> even = side == size ? flat : renderCaustics(side, [](float, float) {
+            return glm::vec2(0.0f);
+        });
+        int left = side, right = -1, bottom = side, top = -1;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                if (even[size_t(y * side + x)].g > 0.5f) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    bottom = std::min(bottom, y), top = std::max(top, y);
+                }
+        int dark = 0;
+        for (int y = bottom + 1; y < top; ++y)
+            for (int x = left + 1; x < right; ++x)
+                dark += even[size_t(y * side + x)].g > 0.5f ? 0 : 1;
+        EXPECT_EQ(0, dark) << "unlit texels inside the lit square " << left << ".." << right << " x " << bottom
+                           << ".." << top;
+    }
+
     // A dome 3 units wide bends rays towards its centre: half-way to a focus on the pool floor
     // 28.5 units below, which squeezes the light into a quarter of the area.
     const std::vector<glm::vec4> lens = renderCaustics(size, [](float x, float z) {

@@ -222,8 +222,10 @@ TEST(WaterTiles, FartherTilesAreNeverFiner)
 
     const glm::vec3 eye(-0.45f, 0.52f, -0.45f);
     tiles.select(clip, WaterTiles::Detail{eye, 1738.0f});
+    // To the nearest point of the tile at rest.
     const auto distance = [&](const WaterTiles::Tile& tile) {
-        return glm::length(eye - glm::clamp(eye, tile.low, tile.high));
+        const glm::vec3 nearest(std::clamp(eye.x, tile.low.x, tile.high.x), 0.5f, std::clamp(eye.z, tile.low.z, tile.high.z));
+        return glm::length(eye - nearest);
     };
     for (size_t a = 0; a < tiles.tiles.size(); ++a) {
         for (size_t b = 0; b < tiles.tiles.size(); ++b) {
