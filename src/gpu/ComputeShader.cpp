@@ -4,7 +4,10 @@
 
 #include <GL/glew.h>
 
-ComputeShader::ComputeShader(const char* computePath) : computePath(computePath)
+#include <utility>
+
+ComputeShader::ComputeShader(const char* computePath, std::vector<const char*> partPaths)
+    : computePath(computePath), partPaths(std::move(partPaths))
 {
     // A failed first build leaves ID at 0; the owner keeps running and reloads after an edit.
     reload();
@@ -12,16 +15,27 @@ ComputeShader::ComputeShader(const char* computePath) : computePath(computePath)
 
 bool ComputeShader::reload()
 {
-    std::string code;
-    // The file is read before any GL object exists, so a missing file creates nothing.
-    if (!ProgramBuild::readStages({{computePath, &code}}, sources))
+    std::vector<const char*> paths = {computePath};
+    paths.insert(paths.end(), partPaths.begin(), partPaths.end());
+    std::vector<std::string> code(paths.size());
+    std::vector<std::pair<const char*, std::string*>> stages;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        stages.emplace_back(paths[i], &code[i]);
+    // The files are read before any GL object exists, so a missing file creates nothing.
+    if (!ProgramBuild::readStages(stages, sources))
         return false;
 
-    unsigned int compute = ProgramBuild::compileStage(GL_COMPUTE_SHADER, code, "COMPUTE", computePath);
-    if (!compute)
-        return false;
-
-    return ProgramBuild::linkInto(ID, {compute}, computePath);
+    std::vector<unsigned int> compiled;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const unsigned int compute = ProgramBuild::compileStage(GL_COMPUTE_SHADER, code[i], "COMPUTE", paths[i]);
+        if (!compute) {
+            for (unsigned int object : compiled)
+                glDeleteShader(object);
+            return false;
+        }
+        compiled.push_back(compute);
+    }
+    return ProgramBuild::linkInto(ID, compiled, computePath);
 }
 
 bool ComputeShader::checkCompileErrors(unsigned int object, std::string type)
@@ -49,4 +63,11 @@ void ComputeShader::setVec2(const char* name, glm::vec2& value)
     if (!ID)
         return;
     glUniform2fv(glGetUniformLocation(ID, name), 1, &value[0]);
+}
+
+void ComputeShader::setInt(const char* name, int value)
+{
+    if (!ID)
+        return;
+    glUniform1i(glGetUniformLocation(ID, name), value);
 }

@@ -5,8 +5,11 @@
 #include <glm/glm.hpp>
 
 #include <string>
+#include <vector>
 
-// A linked compute program built from one source file. Unlike Shader it may exist without a
+// A linked compute program built from one source file, or from several compiled on their own and
+// linked into one stage (the first holds main, the others the functions it declares and calls),
+// so that a compile error names the file it is in. Unlike Shader it may exist without a
 // program: when the first build fails ID stays 0, use() binds nothing and the owner's
 // dispatches do nothing until a later reload succeeds. Dispatch, image binding and barriers
 // belong to the owner.
@@ -14,11 +17,12 @@ class ComputeShader {
 public:
     unsigned int ID = 0;
     const char* computePath;
+    std::vector<const char*> partPaths; // the files linked in with computePath's
     // What the last build read: the source file and everything it includes.
     ProgramSources sources;
 
-    // The path is kept, not copied: pass a string that outlives the program (a literal).
-    explicit ComputeShader(const char* computePath);
+    // The paths are kept, not copied: pass strings that outlive the program (literals).
+    explicit ComputeShader(const char* computePath, std::vector<const char*> partPaths = {});
 
     bool reload();
     bool checkCompileErrors(unsigned int object, std::string type);
@@ -27,4 +31,5 @@ public:
     // Uniform locations are looked up on every call: programs are rebuilt while running.
     void setFloat(const char* name, float value);
     void setVec2(const char* name, glm::vec2& value);
+    void setInt(const char* name, int value);
 };

@@ -163,7 +163,7 @@ bool readSource(const char* path, std::string& code, std::vector<std::string>& f
     return true;
 }
 
-bool readStages(std::initializer_list<std::pair<const char*, std::string*>> stages, ProgramSources& sources)
+bool readStages(const std::vector<std::pair<const char*, std::string*>>& stages, ProgramSources& sources)
 {
     std::vector<std::string> files;
     std::vector<std::string> included;
@@ -226,7 +226,7 @@ unsigned int compileStage(unsigned int stageType, const std::string& code, const
     return stage;
 }
 
-bool linkInto(unsigned int& id, std::initializer_list<unsigned int> stages, const std::string& prefix)
+bool linkInto(unsigned int& id, const std::vector<unsigned int>& stages, const std::string& prefix)
 {
     unsigned int program = glCreateProgram();
     for (unsigned int stage : stages)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +32,7 @@ bool readSource(const char* path, std::string& code, std::vector<std::string>& f
 // Reads the sources of a program's stages in order (a null path is a stage the program does
 // not have), stopping at the first that cannot be read, and tells `sources` which files were
 // read. True when every stage was read.
-bool readStages(std::initializer_list<std::pair<const char*, std::string*>> stages, ProgramSources& sources);
+bool readStages(const std::vector<std::pair<const char*, std::string*>>& stages, ProgramSources& sources);
 
 // Tests the compile status of a stage (or the link status when `type` is "PROGRAM") and prints
 // the info log on failure. `prefix` is printed first: empty for drawing programs, the source
@@ -44,9 +43,10 @@ bool checkCompileErrors(unsigned int object, const std::string& type, const std:
 unsigned int compileStage(unsigned int stageType, const std::string& code, const std::string& label,
                           const std::string& prefix);
 
-// Links the compiled stages (attached in the given order; zeros are skipped) and deletes them.
+// Links the compiled stages (attached in the given order; zeros are skipped; several of one
+// type make one stage of that type) and deletes them.
 // On success the new program replaces `id` (the old one is deleted) and true is returned; on
 // a link failure the log is printed after `prefix` and `id` is left as it was.
-bool linkInto(unsigned int& id, std::initializer_list<unsigned int> stages, const std::string& prefix);
+bool linkInto(unsigned int& id, const std::vector<unsigned int>& stages, const std::string& prefix);
 
 } // namespace ProgramBuild

@@ -10,9 +10,9 @@
 // from the GPU passes so it can be driven without a context.
 class DropSchedule {
 public:
-    // What a schedule may hold. The drops of a step are stamped in one pass, at about 30 us a
-    // drop on a software renderer, so even all of them falling together add about 30 ms to
-    // that step. A radius of 1 already covers the grid from its centre. A bump a
+    // What a schedule may hold. The drops of a step are stamped in one pass, at about 5 us a
+    // drop on a software renderer (three cores), so even all of them falling together add about
+    // 5 ms to that step. A radius of 1 already covers the grid from its centre. A bump a
     // quarter of the surface's width high is far beyond any wave that looks like water (ours
     // are 0.004 to 0.015) and keeps the heights far from float overflow. A period beyond an
     // hour would blur the float cycle clock.

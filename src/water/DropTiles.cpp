@@ -48,7 +48,11 @@ void DropTiles::sort(const std::vector<Drop>& drops, unsigned int width, unsigne
                 ++tiles[static_cast<size_t>(y) * columns + x].y;
     }
     unsigned int first = 0;
-    for (glm::uvec2& tile : tiles) {
+    reached.clear();
+    for (size_t g = 0; g < tiles.size(); ++g) {
+        glm::uvec2& tile = tiles[g];
+        if (tile.y > 0)
+            reached.emplace_back(static_cast<unsigned int>(g % columns), static_cast<unsigned int>(g / columns), first, tile.y);
         tile.x = first;
         first += tile.y;
         tile.y = 0;

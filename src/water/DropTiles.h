@@ -13,6 +13,9 @@ class DropTiles {
 public:
     // Per work group, row by row: x = first entry, y = number of entries.
     std::vector<glm::uvec2> tiles;
+    // The groups that hold a drop, row by row: x, y = the group's column and row, z, w = its tile.
+    // The drop pass runs these groups alone, so a drop costs the texels it can reach, not the grid.
+    std::vector<glm::uvec4> reached;
     // The drops as the drop program reads them (xy = center, z = radius, w = strength), each
     // group's run in list order, so the heights add up in the order of the list.
     std::vector<glm::vec4> entries;

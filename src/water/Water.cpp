@@ -21,6 +21,13 @@
 #include <iostream>
 #include <vector>
 
+namespace {
+
+// Each invocation of the step program writes a block of 2 x 2 texels (step.comp).
+constexpr unsigned int blockTexels = 2;
+
+} // namespace
+
 Water::Water(unsigned int width, unsigned int height)
     : width(width), height(height), indexCount(6 * static_cast<int>((width - 1) * (height - 1))),
       model(glm::scale(glm::mat4(1.0f), glm::vec3(29.033335f))), envModel(glm::scale(glm::mat4(1.0f), glm::vec3(30.0f))),
@@ -32,10 +39,10 @@ Water::Water(unsigned int width, unsigned int height)
     std::printf("max global (total) work group counts x:%i y:%i z:%i\n", counts[0], counts[1], counts[2]);
     std::fflush(stdout);
 
-    normalShader = new ComputeShader("assets/shaders/water/normal.comp");
-    updateShader = new ComputeShader("assets/shaders/water/update.comp");
     dropShader = new ComputeShader("assets/shaders/water/drop.comp");
-    for (ComputeShader* program : {normalShader, updateShader, dropShader})
+    stepShader = new ComputeShader("assets/shaders/water/step.comp",
+                                   {"assets/shaders/water/update.comp", "assets/shaders/water/normal.comp"});
+    for (ComputeShader* program : {dropShader, stepShader})
         program->sources.follow(reloadCompute, ProgramSources::Follow::includes);
 
     causticsShader = new Shader("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag");
@@ -52,7 +59,15 @@ Water::Water(unsigned int width, unsigned int height)
 
     current = new WaterTexture(width, height);
     next = new WaterTexture(width, height);
+    // The step program gathers 2 x 2 texels at a time; beyond a wall it must see the texel at
+    // the wall, and the state textures' own border is black.
+    glCreateSamplers(1, &stepSampler);
+    glSamplerParameteri(stepSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(stepSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(stepSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(stepSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glCreateBuffers(1, &dropBuffer);
+    glCreateTextures(GL_TEXTURE_BUFFER, 1, &dropTexture);
     glCreateBuffers(1, &tileBuffer);
     registerFiles();
 
@@ -72,9 +87,8 @@ Water::~Water()
 {
     delete current;
     delete next;
-    delete normalShader;
     delete dropShader;
-    delete updateShader;
+    delete stepShader;
     delete causticsShader;
     delete environmentShader;
     delete caustics;
@@ -86,6 +100,7 @@ void Water::registerFiles()
     FileWatcher::add("assets/shaders/water/normal.comp", [this] { reloadCompute = true; });
     FileWatcher::add("assets/shaders/water/update.comp", [this] { reloadCompute = true; });
     FileWatcher::add("assets/shaders/water/drop.comp", [this] { reloadCompute = true; });
+    FileWatcher::add("assets/shaders/water/step.comp", [this] { reloadCompute = true; });
     FileWatcher::add(dropsPath, [this] { reloadDrops = true; });
 }
 
@@ -93,9 +108,8 @@ void Water::update(float dt)
 {
     // Flags are cleared before acting, so a save during the rebuild triggers another one.
     if (reloadCompute.exchange(false)) {
-        normalShader->reload();
         dropShader->reload();
-        updateShader->reload();
+        stepShader->reload();
         std::cout << "reload test computing shader" << std::endl;
     }
     if (reloadDrops.exchange(false)) {
@@ -107,8 +121,6 @@ void Water::update(float dt)
         return;
     for (int i = 0; i < due; ++i)
         advanceStep();
-    // Normals once per frame, after the last step: the drawing only ever sees the final state.
-    updateNormals();
 }
 
 void Water::advanceStep()
@@ -122,7 +134,6 @@ void Water::advanceStep()
 void Water::stepOnce()
 {
     advanceStep();
-    updateNormals();
 }
 
 void Water::flatten()
@@ -150,47 +161,57 @@ void Water::addDrops(const std::vector<Drop>& drops)
     glGetProgramiv(dropShader->ID, GL_COMPUTE_WORK_GROUP_SIZE, group);
     dropTiles.sort(drops, current->width, current->height, static_cast<unsigned int>(group[0]),
                    static_cast<unsigned int>(group[1]));
-    // New stores every pass: the previous pass may still be reading the old ones. An empty
-    // store is still a store, and the program never reads past the counts.
-    glNamedBufferData(dropBuffer, static_cast<GLsizeiptr>(std::max<size_t>(1, dropTiles.entries.size()) * sizeof(glm::vec4)),
+    if (dropTiles.reached.empty())
+        return;
+    // New stores every pass: the previous pass may still be reading the old ones.
+    glNamedBufferData(dropBuffer, static_cast<GLsizeiptr>(dropTiles.entries.size() * sizeof(glm::vec4)),
                       dropTiles.entries.data(), GL_STREAM_DRAW);
-    glNamedBufferData(tileBuffer, static_cast<GLsizeiptr>(dropTiles.tiles.size() * sizeof(glm::uvec2)),
-                      dropTiles.tiles.data(), GL_STREAM_DRAW);
+    glNamedBufferData(tileBuffer, static_cast<GLsizeiptr>(dropTiles.reached.size() * sizeof(glm::uvec4)),
+                      dropTiles.reached.data(), GL_STREAM_DRAW);
+    // The new store is attached again to the buffer texture the program reads it through.
+    glTextureBuffer(dropTexture, GL_RGBA32F, dropBuffer);
     dropShader->use();
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, dropBuffer);
+    glBindTextureUnit(1, dropTexture);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, tileBuffer);
-    runPass(*dropShader);
+    // In place, and only the groups a drop reaches: a pass over the whole grid costs more than
+    // the few drops of a step, since every texel written is paid for.
+    current->bindImage(0, GL_READ_WRITE);
+    glDispatchCompute(static_cast<GLuint>(dropTiles.reached.size()), 1, 1);
+    // The step program and the drawing programs read these texels through a sampler.
+    glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
 }
 
 void Water::stepSimulation()
 {
-    if (updateShader->ID == 0)
-        return;
-    updateShader->use();
-    runPass(*updateShader);
+    runStep(true);
 }
 
 void Water::updateNormals()
 {
-    if (normalShader->ID == 0)
-        return;
-    normalShader->use();
-    runPass(*normalShader);
+    runStep(false);
 }
 
-void Water::runPass(const ComputeShader& pass)
+void Water::runStep(bool waves)
 {
-    current->bindImage(0, GL_READ_ONLY);
+    if (stepShader->ID == 0)
+        return;
+    stepShader->use();
+    stepShader->setInt("waves", waves ? 1 : 0);
+    glBindTextureUnit(0, current->textureID);
+    glBindSampler(0, stepSampler);
     next->bindImage(1, GL_WRITE_ONLY);
-    // The group size is the source's choice and may change with a reload; every source checks
-    // its texel against the grid, so the groups may overhang it.
+    // The group size is the source's choice and may change with a reload; the program checks
+    // its texels against the grid, so the groups may overhang it.
     GLint group[3] = {1, 1, 1};
-    glGetProgramiv(pass.ID, GL_COMPUTE_WORK_GROUP_SIZE, group);
+    glGetProgramiv(stepShader->ID, GL_COMPUTE_WORK_GROUP_SIZE, group);
     const auto groups = [](unsigned int texels, GLint size) {
-        return (texels + static_cast<unsigned int>(size) - 1) / static_cast<unsigned int>(size);
+        const unsigned int groupTexels = static_cast<unsigned int>(size) * blockTexels;
+        return (texels + groupTexels - 1) / groupTexels;
     };
     glDispatchCompute(groups(current->width, group[0]), groups(current->height, group[1]), 1);
-    // The next pass reads these texels as an image, the drawing programs through a sampler.
+    // The unit's later users sample with their textures' own settings.
+    glBindSampler(0, 0);
+    // The next pass and the drawing programs read these texels through a sampler.
     glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
     swapTexture();
 }

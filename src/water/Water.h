@@ -15,8 +15,9 @@ class ComputeShader;
 class Shader;
 class WaterTexture;
 
-// The height-field water: simulated on the GPU by three compute passes over a ping-pong pair
-// of state textures, disturbed by a scripted drop cycle, drawn as a flat grid mesh that the
+// The height-field water: simulated on the GPU by two compute programs (the drops of a step in
+// place where they fall, then the wave update and the normals in one pass) over a ping-pong
+// pair of state textures, disturbed by a scripted drop cycle, drawn as a flat grid mesh that the
 // drawing programs displace from the state texture, plus the pool box and the caustics target.
 class Water {
 public:
@@ -37,9 +38,9 @@ public:
     glm::mat4 model;
     glm::mat4 envModel;
     WaterTiles surfaceTiles; // the surface mesh's index runs; render draws those in view
-    ComputeShader* normalShader = nullptr;
     ComputeShader* dropShader = nullptr;
-    ComputeShader* updateShader = nullptr;
+    // step.comp with update.comp and normal.comp linked in.
+    ComputeShader* stepShader = nullptr;
     WaterTexture* current = nullptr; // the result of the last pass
     WaterTexture* next = nullptr;    // where the next pass writes
     Shader* causticsShader = nullptr;
@@ -54,7 +55,9 @@ public:
     StepAccumulator steps;   // timeStep 1/60 s and the accumulator
     DropSchedule schedule;   // drops, nextDrop, dropTime, period
     unsigned int dropBuffer = 0; // the drops of one drop pass, by work group (DropTiles)
-    unsigned int tileBuffer = 0; // each work group's run of dropBuffer
+    unsigned int dropTexture = 0; // dropBuffer as the drop program reads it
+    unsigned int tileBuffer = 0; // the work groups a drop reaches, with their runs of dropBuffer
+    unsigned int stepSampler = 0; // how the step program reads the state: clamped to the edge
     bool paused = false;     // no step runs (the drop cycle waits too); reloads still apply
 
     // Needs a current GL context and the watched files to exist (see the registrations).
@@ -64,17 +67,20 @@ public:
     // Frees the two state texture records; no GL object is deleted.
     ~Water();
 
-    // Pending reloads, then as many fixed steps as the frame time allows, then normals once.
+    // Pending reloads, then as many fixed steps as the frame time allows.
     void update(float dt);
     void addDrop(glm::vec2 center, float radius, float strength);
-    // Stamps all the drops in one pass, with the same result as one addDrop each in list order.
+    // Stamps all the drops in one pass, with the same result as one addDrop each in list order,
+    // into the current state (no swap).
     void addDrops(const std::vector<Drop>& drops);
-    // One fixed step as update runs it, due drops included, then the normals: paused water
-    // moves on by exactly one step.
+    // One fixed step as update runs it, due drops included: paused water moves on by exactly one
+    // step.
     void stepOnce();
     // Both state textures back to still, flat water.
     void flatten();
+    // One wave update and the normals of its new heights.
     void stepSimulation();
+    // The normals of the current heights; heights and velocities are kept.
     void updateNormals();
     void swapTexture();
     // Re-reads the drop schedule; the running cycle keeps its clock.
@@ -92,9 +98,9 @@ private:
     void buildSurfaceMesh();
     void buildPoolBox();
     void buildCausticsTarget();
-    // The drops that fall due in one step, then the wave update.
+    // The drops that fall due in one step, the wave update and the normals.
     void advanceStep();
-    // Binds the pair to image units 0 (read) and 1 (write), dispatches the program `pass` (in
-    // use) over the grid, waits for the image writes and swaps.
-    void runPass(const ComputeShader& pass);
+    // One pass of the step program (`waves`: with the wave update, else the normals alone):
+    // `current` on texture unit 0, `next` on image unit 1, then the barrier and the swap.
+    void runStep(bool waves);
 };

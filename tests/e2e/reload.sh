@@ -29,6 +29,7 @@ rows=(
   "assets/shaders/water/normal.comp $COMPUTE"
   "assets/shaders/water/update.comp $COMPUTE"
   "assets/shaders/water/drop.comp $COMPUTE"
+  "assets/shaders/water/step.comp $COMPUTE"
   "assets/drops.txt $DROPS"
   "assets/swarm.txt $WORLD"
   "assets/shaders/skinning.vert $MAIN"

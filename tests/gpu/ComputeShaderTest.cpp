@@ -7,6 +7,8 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -154,6 +156,49 @@ TEST(ComputeShader, ReloadKeepsTheWorkingProgramUntilTheSourceBuildsAgain)
     EXPECT_TRUE(program.reload());
     EXPECT_NE(program.ID, working);
     EXPECT_EQ(dispatchOnce(program, 1), (Texels{0, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33}));
+}
+
+// A program of two files: main in one, the function it declares in the other.
+TEST(ComputeShader, PartsAreCompiledOnTheirOwnAndLinkedIntoOneProgram)
+{
+    GlContext::hidden();
+    TempDir dir;
+    dir.write("shaders/main.comp", R"(#version 450 core
+layout(local_size_x = 4, local_size_y = 4) in;
+layout(r32f, binding = 0) uniform writeonly image2D target;
+uniform float value;
+float shifted(float v, int column);
+void main() {
+    ivec2 texel = ivec2(gl_GlobalInvocationID.xy);
+    imageStore(target, texel, vec4(shifted(value, texel.x)));
+}
+)");
+    const auto part = [&](const char* body) {
+        dir.write("shaders/part.comp", std::string("#version 450 core\nfloat shifted(float v, int column) { ") + body + " }\n");
+    };
+    part("return v + column;");
+    ScopedWorkingDir cwd(dir.path());
+    ComputeShader program("shaders/main.comp", {"shaders/part.comp"});
+    ASSERT_NE(program.ID, 0u);
+    EXPECT_EQ(program.sources.files(), (std::vector<std::string>{"shaders/main.comp", "shaders/part.comp"}));
+    EXPECT_EQ(dispatchOnce(program, 2), (Texels{2, 3, 4, 5, 2, 3, 4, 5, 2, 3, 4, 5, 2, 3, 4, 5}));
+    const unsigned int working = program.ID;
+
+    // A broken part is named as its own file, and the program built before keeps running.
+    part("return v + ;");
+    testing::internal::CaptureStdout();
+    {
+        GlContext::ExpectErrors compilerLog;
+        EXPECT_FALSE(program.reload());
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("shaders/part.comp\nERROR::SHADER_COMPILATION_ERROR of type: COMPUTE\n", 0), 0u) << out;
+    EXPECT_EQ(program.ID, working);
+    EXPECT_EQ(dispatchOnce(program, 2)[1], 3.0f);
+
+    part("return v * column;");
+    ASSERT_TRUE(program.reload());
+    EXPECT_EQ(dispatchOnce(program, 2), (Texels{0, 2, 4, 6, 0, 2, 4, 6, 0, 2, 4, 6, 0, 2, 4, 6}));
 }
 
 } // namespace

@@ -89,4 +89,11 @@ TEST(DropTiles, RunsFollowTheListAndCoverPartialGroups)
         next += tile.y;
     }
     EXPECT_EQ(next, sorted.entries.size());
+    // The groups the drop pass runs: those holding a drop, row by row, with their place and run.
+    std::vector<glm::uvec4> expected;
+    for (unsigned int g = 0; g < sorted.tiles.size(); ++g)
+        if (sorted.tiles[g].y > 0)
+            expected.emplace_back(g % 3, g / 3, sorted.tiles[g]);
+    EXPECT_EQ(expected, sorted.reached);
+    EXPECT_EQ(glm::uvec4(2, 1, last), sorted.reached.back());
 }

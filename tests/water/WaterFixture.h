@@ -51,8 +51,9 @@ protected:
     void SetUp() override
     {
         GlContext::hidden();
-        for (const char* rel : {"assets/shaders/water/drop.comp", "assets/shaders/water/update.comp",
-                                "assets/shaders/water/normal.comp", "assets/shaders/common/water_state.glsl"}) {
+        for (const char* rel : {"assets/shaders/water/step.comp", "assets/shaders/water/drop.comp",
+                                "assets/shaders/water/update.comp", "assets/shaders/water/normal.comp",
+                                "assets/shaders/common/water_state.glsl"}) {
             std::filesystem::create_directories((dir.path() / rel).parent_path());
             std::filesystem::copy_file(sourceDir() / rel, dir.path() / rel);
         }

@@ -43,7 +43,8 @@ TEST_F(WaterSimulation, ConstructionPrintsRegistersAndStartsAtRest)
         "assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag",
         "assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag",
         "assets/shaders/water/normal.comp",   "assets/shaders/water/update.comp",
-        "assets/shaders/water/drop.comp",     "assets/drops.txt"};
+        "assets/shaders/water/drop.comp",     "assets/shaders/water/step.comp",
+        "assets/drops.txt"};
     EXPECT_EQ(expected, watched);
 
     for (const WaterTexture* texture : {water->current, water->next}) {
@@ -58,7 +59,7 @@ TEST_F(WaterSimulation, DropRaisesTheSurfaceUnderItsCentreOnly)
     build();
     WaterTexture* before = water->current;
     water->addDrop(glm::vec2(0.5f, 0.25f), 0.05f, 0.01f);
-    EXPECT_NE(before, water->current) << "current must be the texture just written";
+    EXPECT_EQ(before, water->current) << "drops are stamped in place";
     const std::vector<float> state = readBack(water->current);
 
     EXPECT_FLOAT_EQ(0.01f, at(state, 256, 128, 64)); // the centre: the full strength
@@ -123,7 +124,7 @@ TEST_F(ScriptedWater, UpdateRunsOnlyWholeStepsThenTheNormals)
     EXPECT_EQ(first, water->current) << "no pass below one step";
     EXPECT_EQ(0.0f, maxAbsHeight(readBack(water->current)));
 
-    // One step: the drop at time 0, one update, then normals: three passes, an odd count.
+    // One step: the drop at time 0 in place, then one pass for the update and the normals.
     water->update(0.01f);
     EXPECT_NE(first, water->current);
     const std::vector<float> state = readBack(water->current);
@@ -156,9 +157,9 @@ TEST_F(ScriptedWater, BrokenComputeSourceSkipsItsPassWithoutGlErrors)
         build(); // the compiler's complaint goes to the captured construction output
     }
     EXPECT_NE(std::string::npos, constructionOutput.find("update.comp")) << constructionOutput;
-    ASSERT_EQ(0u, water->updateShader->ID);
-    // The drop and normal passes still run; the broken one is skipped (the debug callback
-    // fails the test on any GL error).
+    ASSERT_EQ(0u, water->stepShader->ID);
+    // The drop pass still runs; the step program, which update.comp is a part of, is skipped
+    // (the debug callback fails the test on any GL error).
     water->update(0.02f);
     EXPECT_GT(at(readBack(water->current), 256, 128, 128), 0.005f);
 
@@ -169,7 +170,7 @@ TEST_F(ScriptedWater, BrokenComputeSourceSkipsItsPassWithoutGlErrors)
     testing::internal::CaptureStdout();
     water->update(0.0f);
     testing::internal::GetCapturedStdout();
-    EXPECT_NE(0u, water->updateShader->ID);
+    EXPECT_NE(0u, water->stepShader->ID);
 }
 
 TEST_F(ScriptedWater, PausedWaterWaitsAndOneStepMovesItOnByExactlyOne)
@@ -250,16 +251,15 @@ TEST_F(WaterSimulation, DropsOfOneStepGoInOnePassWithTheFieldOfOneByOne)
 {
     build();
     const std::vector<Drop> drops = crowd(60);
-    GLuint onePass = 0;
-    for (const Drop& drop : drops) {
-        const GLuint invocations = computeInvocations([&] { water->addDrop(drop.center, drop.radius, drop.strength); });
-        onePass = std::max(onePass, invocations);
-    }
-    ASSERT_GE(onePass, 256u * 256u) << "one pass covers the grid";
+    for (const Drop& drop : drops)
+        water->addDrop(drop.center, drop.radius, drop.strength);
     const std::vector<float> oneByOne = readBack(water->current);
 
     clearToRest(water->current);
-    EXPECT_EQ(onePass, computeInvocations([&] { water->addDrops(drops); }));
+    // One pass over the 16 x 16 groups some drop reaches, each texel of them once.
+    DropTiles reach;
+    reach.sort(drops, 256, 256, 16, 16);
+    EXPECT_EQ(256u * reach.reached.size(), computeInvocations([&] { water->addDrops(drops); }));
     const std::vector<float> together = readBack(water->current);
 
     float largest = 0.0f, difference = 0.0f;
@@ -269,6 +269,91 @@ TEST_F(WaterSimulation, DropsOfOneStepGoInOnePassWithTheFieldOfOneByOne)
     }
     EXPECT_GT(largest, 0.02f) << "the drops overlap";
     EXPECT_LT(difference, 1e-6f);
+}
+
+namespace {
+
+// One wave update and then the normals of the new heights, texel by texel on the CPU, the walls
+// clamped: what the step program works out in blocks of 2 x 2 texels from gathered heights.
+std::vector<float> referenceStep(const std::vector<float>& state, int size)
+{
+    const auto texel = [size](int i, int j) {
+        return 4 * (static_cast<size_t>(std::clamp(j, 0, size - 1)) * size + static_cast<size_t>(std::clamp(i, 0, size - 1)));
+    };
+    const float dt = 1.0f / 60.0f;
+    std::vector<float> next(state.size());
+    for (int j = 0; j < size; ++j) {
+        for (int i = 0; i < size; ++i) {
+            const float height = state[texel(i, j)];
+            const float average = 0.25f * (state[texel(i + 1, j)] + state[texel(i - 1, j)] + state[texel(i, j + 1)] +
+                                           state[texel(i, j - 1)]);
+            const float velocity = (state[texel(i, j) + 1] + (average - height) * (1.5f / dt)) * 0.998f;
+            next[texel(i, j)] = (height + velocity * dt) * 0.999f;
+            next[texel(i, j) + 1] = velocity;
+        }
+    }
+    for (int j = 0; j < size; ++j) {
+        for (int i = 0; i < size; ++i) {
+            const int left = std::max(i - 1, 0), right = std::min(i + 1, size - 1);
+            const int back = std::max(j - 1, 0), front = std::min(j + 1, size - 1);
+            const float dhdx = (next[texel(right, j)] - next[texel(left, j)]) / (static_cast<float>(right - left) / size);
+            const float dhdz = (next[texel(i, front)] - next[texel(i, back)]) / (static_cast<float>(front - back) / size);
+            const glm::vec3 normal = glm::normalize(glm::vec3(-dhdx, 1.0f, -dhdz));
+            next[texel(i, j) + 2] = normal.x;
+            next[texel(i, j) + 3] = normal.z;
+        }
+    }
+    return next;
+}
+
+} // namespace
+
+// Every texel differs from its neighbours, so a neighbour taken from the wrong side, a wall not
+// clamped or a block written at the wrong place shows; 251 texels leave the last block and the
+// last groups partly outside the grid.
+TEST_F(WaterSimulation, StepMatchesTheTexelByTexelUpdateAndNormalsUpToTheWalls)
+{
+    for (const int size : {256, 251}) {
+        SCOPED_TRACE(size);
+        build(static_cast<unsigned int>(size));
+        std::vector<float> state(4 * static_cast<size_t>(size) * size);
+        for (int j = 0; j < size; ++j) {
+            for (int i = 0; i < size; ++i) {
+                float* t = &state[4 * (static_cast<size_t>(j) * size + i)];
+                t[0] = 0.01f * std::sin(0.37f * i + 0.013f * j * j) + 0.002f * static_cast<float>((i * 7 + j * 3) % 5);
+                t[1] = 0.2f * std::cos(0.23f * i - 0.41f * j);
+                t[2] = 0.5f; // normals the step replaces
+                t[3] = -0.5f;
+            }
+        }
+        glTextureSubImage2D(water->current->textureID, 0, 0, 0, size, size, GL_RGBA, GL_FLOAT, state.data());
+        const std::vector<float> expected = referenceStep(state, size);
+        water->stepSimulation();
+        const std::vector<float> stepped = readBack(water->current);
+        ASSERT_EQ(expected.size(), stepped.size());
+        float worst[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (size_t k = 0; k < stepped.size(); ++k)
+            worst[k % 4] = std::max(worst[k % 4], std::fabs(stepped[k] - expected[k]));
+        // Float rounding of the same sums (velocities reach about 3, slopes about 1).
+        EXPECT_LT(worst[0], 1e-6f) << "height";
+        EXPECT_LT(worst[1], 2e-5f) << "velocity";
+        EXPECT_LT(worst[2], 1e-5f) << "normal x";
+        EXPECT_LT(worst[3], 1e-5f) << "normal z";
+        FileWatcher::stop();
+        water.reset();
+    }
+}
+
+TEST_F(WaterSimulation, PassesRunOnlyWhereTheyWrite)
+{
+    build();
+    // The waves and the normals: one pass over the grid, an invocation for each 2 x 2 texels.
+    EXPECT_EQ(256u * 256u / 4, computeInvocations([&] { water->stepSimulation(); }));
+    EXPECT_EQ(256u * 256u / 4, computeInvocations([&] { water->updateNormals(); }));
+    // A drop inside one 16 x 16 group (texels 32 to 47) runs that group alone; one that reaches
+    // no texel runs nothing.
+    EXPECT_EQ(256u, computeInvocations([&] { water->addDrop(glm::vec2(40.0f / 256.0f), 3.0f / 256.0f, 0.01f); }));
+    EXPECT_EQ(0u, computeInvocations([&] { water->addDrop(glm::vec2(-1.0f), 0.1f, 0.01f); }));
 }
 
 class CrowdedWater : public WaterFixture {
@@ -284,13 +369,15 @@ protected:
     }
 };
 
-TEST_F(CrowdedWater, AStepOfManyDropsCostsThreePasses)
+TEST_F(CrowdedWater, AStepOfManyDropsCostsTwoPasses)
 {
     build();
     ASSERT_EQ(500u, water->schedule.drops.size());
-    const GLuint onePass = computeInvocations([&] { water->updateNormals(); });
-    // One step (all the drops, the wave update) and the normals.
-    EXPECT_EQ(3 * onePass, computeInvocations([&] { water->update(0.02f); }));
+    // All the drops in one pass where they reach, then the wave update and the normals in one.
+    DropTiles reach;
+    reach.sort(water->schedule.drops, 256, 256, 16, 16);
+    const GLuint stepPass = computeInvocations([&] { water->updateNormals(); });
+    EXPECT_EQ(256u * reach.reached.size() + stepPass, computeInvocations([&] { water->update(0.02f); }));
     EXPECT_EQ(500, water->schedule.nextDrop);
     EXPECT_TRUE(allFinite(readBack(water->current)));
 }

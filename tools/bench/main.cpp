@@ -126,15 +126,16 @@ void write(const std::filesystem::path& path, const char* text)
     std::ofstream(path) << text;
 }
 
-// One simulation frame of the 256 x 256 water: the drops of a step (argument: how many, spread
-// over the pool), an update step and the normals, waited for with glFinish so the GPU
-// (llvmpipe) time is measured, not just the submission.
+// One simulation step of the 256 x 256 water as a frame runs it: the drops of the step
+// (argument: how many, spread over the pool), the wave update and the normals, waited for with
+// glFinish so the GPU (llvmpipe) time is measured, not just the submission.
 void waterStep(benchmark::State& state)
 {
     const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "corvanel-bench";
     std::filesystem::remove_all(scratch);
-    for (const char* rel : {"assets/shaders/water/drop.comp", "assets/shaders/water/update.comp",
-                            "assets/shaders/water/normal.comp", "assets/shaders/common/water_state.glsl"}) {
+    for (const char* rel : {"assets/shaders/water/step.comp", "assets/shaders/water/drop.comp",
+                            "assets/shaders/water/update.comp", "assets/shaders/water/normal.comp",
+                            "assets/shaders/common/water_state.glsl"}) {
         std::filesystem::create_directories((scratch / rel).parent_path());
         std::filesystem::copy_file(std::filesystem::path(CORVANEL_SOURCE_DIR) / rel, scratch / rel);
     }
@@ -179,9 +180,9 @@ void waterStep(benchmark::State& state)
             drops.push_back(drop);
         }
         for (auto _ : state) {
+            // The step as update runs it; stepSimulation computes the normals as well.
             water.addDrops(drops);
             water.stepSimulation();
-            water.updateNormals();
             glFinish();
         }
         FileWatcher::stop();
@@ -191,7 +192,7 @@ void waterStep(benchmark::State& state)
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(scratch);
 }
-BENCHMARK(waterStep)->Arg(1)->Arg(2000)->ArgName("drops")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(waterStep)->Arg(0)->Arg(1)->Arg(2000)->ArgName("drops")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -6,49 +6,48 @@
 //   a = z of the unit surface normal (y = sqrt(1 - b*b - a*a))
 // Stamps every drop that falls in one step, in list order: each a smooth cosine bump of height
 // `strength` at `center`, falling to 0 at `radius` (both in texture coordinates). Velocity and
-// normals are carried over unchanged.
+// normals are carried over unchanged. In place: each texel is read and written by its own
+// invocation alone, and the groups no drop reaches are not run at all.
 #include "../common/water_state.glsl"
 
 // 16 x 16 texels a work group: the rasteriser runs a group's invocations together in SIMD
 // lanes, so one texel per group would pay a group's overhead 65 536 times. The owner reads the
-// size back from the program and dispatches enough groups to cover the grid.
+// size back from the program and sorts the drops into groups of that size.
 layout(local_size_x = 16, local_size_y = 16) in;
 
-layout(rgba32f, binding = 0) readonly uniform image2D stateIn;
-layout(rgba32f, binding = 1) writeonly uniform image2D stateOut;
+layout(rgba32f, binding = 0) uniform image2D state;
 
 // All drops of a step go in one pass, so a script with thousands of drops costs one dispatch a
 // step, not one each. The owner sorts them into the work groups whose texels they reach, so a
-// group walks only its own: per drop, xy = center, z = radius, w = strength.
-layout(std430, binding = 0) readonly buffer Drops
+// group walks only its own: per drop, xy = center, z = radius, w = strength. A buffer texture:
+// the rasteriser fetches texels for all lanes at once but loads from storage buffers lane by lane.
+layout(binding = 1) uniform samplerBuffer drops;
+// One per work group run, for the groups some drop reaches: xy = the group's column and row,
+// z = its first entry in `drops`, w = how many.
+layout(std430, binding = 1) readonly buffer Groups
 {
-    vec4 drops[];
-};
-// Per work group, row by row: x = its first entry in `drops`, y = how many.
-layout(std430, binding = 1) readonly buffer Tiles
-{
-    uvec2 tiles[];
+    uvec4 groups[];
 };
 
 const float PI = 3.14159265;
 
 void main()
 {
-    ivec2 texel = ivec2(gl_GlobalInvocationID.xy);
-    ivec2 size = imageSize(stateIn);
+    uvec4 group = groups[gl_WorkGroupID.x];
+    ivec2 texel = ivec2(group.xy * gl_WorkGroupSize.xy + gl_LocalInvocationID.xy);
+    ivec2 size = imageSize(state);
     if (any(greaterThanEqual(texel, size)))
         return;
 
-    vec4 state = imageLoad(stateIn, texel);
+    vec4 here = imageLoad(state, texel);
     vec2 position = vec2(texel) / vec2(size);
-    uvec2 tile = tiles[gl_WorkGroupID.y * gl_NumWorkGroups.x + gl_WorkGroupID.x];
-    for (uint k = tile.x; k < tile.x + tile.y; ++k) {
-        vec4 drop = drops[k];
+    for (uint k = group.z; k < group.z + group.w; ++k) {
+        vec4 drop = texelFetch(drops, int(k));
         float d = distance(position, drop.xy);
         // Strict, so a radius of 0 touches nothing and never divides by zero.
         if (d < drop.z)
-            state.r += drop.w * 0.5 * (1.0 + cos(PI * d / drop.z));
+            here.r += drop.w * 0.5 * (1.0 + cos(PI * d / drop.z));
     }
-    state.r = waterBounded(state.r, MAX_WATER_HEIGHT);
-    imageStore(stateOut, texel, state);
+    here.r = waterBounded(here.r, MAX_WATER_HEIGHT);
+    imageStore(state, texel, here);
 }

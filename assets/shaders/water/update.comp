@@ -1,19 +1,7 @@
 #version 450 core
-// Water state, one texel per surface mesh vertex (texel (i, j) = texture coordinate (i, j) / size):
-//   r = height offset from the rest surface, in mesh units
-//   g = vertical velocity of r, in mesh units per second
-//   b = x of the unit surface normal
-//   a = z of the unit surface normal (y = sqrt(1 - b*b - a*a))
-// Advances the waves by one fixed step of 1/60 s: a damped wave equation on the grid. Normals
-// are carried over; the normal pass renews them after the last step of a frame.
-#include "../common/water_state.glsl"
-// 16 x 16 texels a work group: the rasteriser runs a group's invocations together in SIMD
-// lanes, so one texel per group would pay a group's overhead 65 536 times. The owner reads the
-// size back from the program and dispatches enough groups to cover the grid.
-layout(local_size_x = 16, local_size_y = 16) in;
-
-layout(rgba32f, binding = 0) readonly uniform image2D stateIn;
-layout(rgba32f, binding = 1) writeonly uniform image2D stateOut;
+// The wave update of the water step (linked into step.comp, which reads the state, keeps every
+// value it returns within its bounds and writes the result): one fixed step of 1/60 s of a
+// damped wave equation on the grid.
 
 const float DT = 1.0 / 60.0;
 // Stiffness per step, (omega * DT)^2 for this discrete Laplacian. The scheme is stable up to 2
@@ -27,24 +15,17 @@ const float DAMPING = 0.998;
 // over a long run. 0.999 per step gives a time constant of about 17 seconds.
 const float LEVEL_DECAY = 0.999;
 
-float heightAt(ivec2 texel, ivec2 size)
+// The new velocity of a texel from its height and velocity and its four neighbours' heights
+// (clamped at the walls by the step, so the walls reflect instead of wrapping or draining).
+float waterVelocity(float height, float velocity, float right, float left, float front, float back)
 {
-    // Clamped neighbours make the pool walls reflect instead of wrapping or draining.
-    return imageLoad(stateIn, clamp(texel, ivec2(0), size - 1)).r;
+    float average = 0.25 * (right + left + front + back);
+    return (velocity + (average - height) * (STIFFNESS / DT)) * DAMPING;
 }
 
-void main()
+// The new height from the old one and the new velocity: semi-implicit, which is what keeps the
+// scheme stable.
+float waterHeight(float height, float velocity)
 {
-    ivec2 texel = ivec2(gl_GlobalInvocationID.xy);
-    ivec2 size = imageSize(stateIn);
-    if (any(greaterThanEqual(texel, size)))
-        return;
-
-    vec4 state = imageLoad(stateIn, texel);
-    float average = 0.25 * (heightAt(texel + ivec2(1, 0), size) + heightAt(texel - ivec2(1, 0), size) +
-                            heightAt(texel + ivec2(0, 1), size) + heightAt(texel - ivec2(0, 1), size));
-    float velocity = waterBounded((state.g + (average - state.r) * (STIFFNESS / DT)) * DAMPING, MAX_WATER_VELOCITY);
-    // Semi-implicit: the new velocity moves the height, which is what keeps the scheme stable.
-    float height = waterBounded((state.r + velocity * DT) * LEVEL_DECAY, MAX_WATER_HEIGHT);
-    imageStore(stateOut, texel, vec4(height, velocity, state.b, state.a));
+    return (height + velocity * DT) * LEVEL_DECAY;
 }
