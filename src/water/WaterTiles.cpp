@@ -1,6 +1,7 @@
 #include "water/WaterTiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -72,16 +73,17 @@ int WaterTiles::levelFor(const Tile& tile, const Detail& detail) const
     return level;
 }
 
-std::vector<unsigned int> WaterTiles::columns(unsigned int first, unsigned int end, int level)
+WaterTiles::Columns WaterTiles::columns(unsigned int first, unsigned int end, int level)
 {
     // Every (2^level)-th vertex from the tile's first, the last cell widened so that no cell is
     // narrower than two (a narrow last tile has an odd number of cells), then the tile's end.
     // A level's columns include those of every coarser level.
     const unsigned int step = 1u << level;
-    std::vector<unsigned int> result{first};
+    Columns result;
+    result.at[result.count++] = first;
     for (unsigned int x = first + step; x + (level > 0 ? 1 : 0) < end; x += step)
-        result.push_back(x);
-    result.push_back(end);
+        result.at[result.count++] = x;
+    result.at[result.count++] = end;
     return result;
 }
 
@@ -98,54 +100,52 @@ void WaterTiles::addCoarseTile(unsigned int ti, unsigned int tj, int level)
     const int i = static_cast<int>(ti), j = static_cast<int>(tj);
     const unsigned int i0 = ti * tileCells, j0 = tj * tileCells;
     const unsigned int i1 = std::min(i0 + tileCells, width - 1), j1 = std::min(j0 + tileCells, height - 1);
-    const std::vector<unsigned int> xs = columns(i0, i1, level), zs = columns(j0, j1, level);
-    const std::vector<unsigned int> lowX = columns(j0, j1, edgeLevel(i - 1, j));
-    const std::vector<unsigned int> highX = columns(j0, j1, edgeLevel(i + 1, j));
-    const std::vector<unsigned int> lowZ = columns(i0, i1, edgeLevel(i, j - 1));
-    const std::vector<unsigned int> highZ = columns(i0, i1, edgeLevel(i, j + 1));
+    const Columns xs = columns(i0, i1, level), zs = columns(j0, j1, level);
+    const Columns lowX = columns(j0, j1, edgeLevel(i - 1, j)), highX = columns(j0, j1, edgeLevel(i + 1, j));
+    const Columns lowZ = columns(i0, i1, edgeLevel(i, j - 1)), highZ = columns(i0, i1, edgeLevel(i, j + 1));
     const auto vertex = [this](unsigned int x, unsigned int z) { return z * width + x; };
-    // The columns of `along` strictly between a and b.
-    const auto between = [](const std::vector<unsigned int>& along, unsigned int a, unsigned int b) {
-        std::vector<unsigned int> inner;
-        for (unsigned int c : along)
-            if (c > std::min(a, b) && c < std::max(a, b))
-                inner.push_back(c);
-        if (a > b)
-            std::reverse(inner.begin(), inner.end());
-        return inner;
+    // A cell's rim has its four corners and at most one vertex a column of each edge between.
+    std::array<unsigned int, 4 * (tileCells + 1)> rim;
+    std::size_t rimSize = 0;
+    // Adds the vertices `at(c)` for the columns c of `along` strictly between a and b, from a on.
+    const auto addBetween = [&](const Columns& along, unsigned int a, unsigned int b, auto at) {
+        if (a < b) {
+            for (unsigned int n = 0; n < along.count; ++n)
+                if (along.at[n] > a && along.at[n] < b)
+                    rim[rimSize++] = at(along.at[n]);
+        } else {
+            for (unsigned int n = along.count; n-- > 0;)
+                if (along.at[n] > b && along.at[n] < a)
+                    rim[rimSize++] = at(along.at[n]);
+        }
     };
-    std::vector<unsigned int> rim;
-    for (std::size_t cz = 0; cz + 1 < zs.size(); ++cz) {
-        for (std::size_t cx = 0; cx + 1 < xs.size(); ++cx) {
-            const unsigned int x0 = xs[cx], x1 = xs[cx + 1], z0 = zs[cz], z1 = zs[cz + 1];
+    for (unsigned int cz = 0; cz + 1 < zs.count; ++cz) {
+        for (unsigned int cx = 0; cx + 1 < xs.count; ++cx) {
+            const unsigned int x0 = xs.at[cx], x1 = xs.at[cx + 1], z0 = zs.at[cz], z1 = zs.at[cz + 1];
             // The rim runs (x0,z0) -> (x0,z1) -> (x1,z1) -> (x1,z0), the turning sense of the
             // full-detail triangles, through every vertex a finer neighbour has on an edge.
-            rim.clear();
-            rim.push_back(vertex(x0, z0));
+            rimSize = 0;
+            rim[rimSize++] = vertex(x0, z0);
             if (cx == 0)
-                for (unsigned int z : between(lowX, z0, z1))
-                    rim.push_back(vertex(x0, z));
-            rim.push_back(vertex(x0, z1));
-            if (cz + 2 == zs.size())
-                for (unsigned int x : between(highZ, x0, x1))
-                    rim.push_back(vertex(x, z1));
-            rim.push_back(vertex(x1, z1));
-            if (cx + 2 == xs.size())
-                for (unsigned int z : between(highX, z1, z0))
-                    rim.push_back(vertex(x1, z));
-            rim.push_back(vertex(x1, z0));
+                addBetween(lowX, z0, z1, [&](unsigned int z) { return vertex(x0, z); });
+            rim[rimSize++] = vertex(x0, z1);
+            if (cz + 2 == zs.count)
+                addBetween(highZ, x0, x1, [&](unsigned int x) { return vertex(x, z1); });
+            rim[rimSize++] = vertex(x1, z1);
+            if (cx + 2 == xs.count)
+                addBetween(highX, z1, z0, [&](unsigned int z) { return vertex(x1, z); });
+            rim[rimSize++] = vertex(x1, z0);
             if (cz == 0)
-                for (unsigned int x : between(lowZ, x1, x0))
-                    rim.push_back(vertex(x, z0));
-            if (rim.size() == 4) {
+                addBetween(lowZ, x1, x0, [&](unsigned int x) { return vertex(x, z0); });
+            if (rimSize == 4) {
                 // The two triangles of a full-detail cell, scaled.
                 coarseIndices.insert(coarseIndices.end(), {rim[0], rim[1], rim[3], rim[3], rim[1], rim[2]});
                 continue;
             }
             // A fan about a vertex inside the cell (every cell is at least two wide).
             const unsigned int centre = vertex(x0 + (x1 - x0) / 2, z0 + (z1 - z0) / 2);
-            for (std::size_t r = 0; r < rim.size(); ++r)
-                coarseIndices.insert(coarseIndices.end(), {centre, rim[r], rim[(r + 1) % rim.size()]});
+            for (std::size_t r = 0; r < rimSize; ++r)
+                coarseIndices.insert(coarseIndices.end(), {centre, rim[r], rim[(r + 1) % rimSize]});
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -73,8 +74,13 @@ private:
 
     bool inView(const Tile& tile, const glm::mat4& clipFromMesh) const;
     int levelFor(const Tile& tile, const Detail& detail) const;
-    // The vertex columns (or rows) from `first` to `end` that a tile at `level` uses.
-    static std::vector<unsigned int> columns(unsigned int first, unsigned int end, int level);
+    // The vertex columns (or rows) from `first` to `end` that a tile at `level` uses: at most
+    // one a cell, then the end. Fixed-size, as select runs every frame.
+    struct Columns {
+        std::array<unsigned int, tileCells + 1> at{};
+        unsigned int count = 0;
+    };
+    static Columns columns(unsigned int first, unsigned int end, int level);
     // Appends tile (ti, tj) at `level` to coarseIndices, stitched to its finer neighbours.
     void addCoarseTile(unsigned int ti, unsigned int tj, int level);
 };
