@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -24,8 +25,9 @@ GLint location(const ComputeShader& program, const char* name)
 
 } // namespace
 
-Caustics::Caustics(int targetSize, unsigned int gridWidth, unsigned int gridHeight)
-    : targetSize(targetSize), gridWidth(gridWidth), gridHeight(gridHeight)
+Caustics::Caustics(int targetSize, unsigned int gridWidth, unsigned int gridHeight, const glm::mat4& pool)
+    : targetSize(targetSize), pool(pool), lastRegion(0, 0, targetSize, targetSize), gridWidth(gridWidth),
+      gridHeight(gridHeight)
 {
     // The splat pass numbers the triangles in 17 bits (a 256 x 256 grid has 130 050).
     if (2ull * (gridWidth - 1) * (gridHeight - 1) > (1ull << 17))
@@ -69,12 +71,39 @@ void Caustics::reload()
     splatShader->reload();
 }
 
+glm::ivec4 Caustics::poolRegion(const glm::mat4& lightSpaceMatrix) const
+{
+    glm::vec2 lowest(std::numeric_limits<float>::max()), highest(-std::numeric_limits<float>::max());
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec4 local((corner & 1) - 0.5f, ((corner >> 1) & 1) - 0.5f, ((corner >> 2) & 1) - 0.5f, 1.0f);
+        const glm::vec4 light = lightSpaceMatrix * pool * local;
+        const glm::vec2 texel = (glm::vec2(light) / light.w * 0.5f + 0.5f) * static_cast<float>(targetSize);
+        lowest = glm::min(lowest, texel);
+        highest = glm::max(highest, texel);
+    }
+    // A texel of margin each way: the lighting pass's taps reach past the last lit texel.
+    const glm::vec2 size(static_cast<float>(targetSize));
+    const glm::vec2 from = glm::clamp(glm::floor(lowest) - 1.0f, glm::vec2(0.0f), size);
+    const glm::vec2 to = glm::clamp(glm::ceil(highest) + 1.0f, glm::vec2(0.0f), size);
+    return glm::ivec4(glm::ivec2(from), glm::ivec2(to));
+}
+
 void Caustics::render(unsigned int state, unsigned int environment, const glm::mat4& lightSpaceMatrix,
                       const glm::vec3& lightDirection, Shader& resolve)
 {
-    // No light has landed anywhere yet: the largest value loses every atomicMin.
+    // The splat lands only inside the pool's square; the resolve also darkens what last frame's
+    // square covered and this one does not (the light does not move in the scene, so the two are
+    // the same but for a change of light).
+    const glm::ivec4 region = poolRegion(lightSpaceMatrix);
+    const glm::ivec4 resolved(glm::min(glm::ivec2(region), glm::ivec2(lastRegion)),
+                              glm::max(glm::ivec2(region.z, region.w), glm::ivec2(lastRegion.z, lastRegion.w)));
+    // No light has landed anywhere yet: the largest value loses every atomicMin. Only the rows
+    // the resolve reads.
     const GLuint nothing = 0xffffffffu;
-    glClearNamedBufferData(splatBuffer, GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &nothing);
+    const GLintptr row = static_cast<GLintptr>(sizeof(GLuint)) * targetSize;
+    if (resolved.w > resolved.y)
+        glClearNamedBufferSubData(splatBuffer, GL_R32UI, row * resolved.y, row * (resolved.w - resolved.y),
+                                  GL_RED_INTEGER, GL_UNSIGNED_INT, &nothing);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, landingBuffer);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, splatBuffer);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, intensityBuffer);
@@ -99,14 +128,15 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
         glBindTextureUnit(4, landingTexture);
         glUniform2iv(location(*splatShader, "gridSize"), 1, glm::value_ptr(grid));
         glUniform1i(location(*splatShader, "targetSize"), targetSize);
+        glUniform4iv(location(*splatShader, "region"), 1, glm::value_ptr(region));
         glDispatchCompute(groups(gridWidth - 1, *splatShader, 0), groups(gridHeight - 1, *splatShader, 1), 1);
         // The resolve reads the splat and the intensities through buffer textures.
         glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
     }
 
-    // Every texel is written once and replaces what the last frame left (the target is not
-    // cleared): the depth buffer has nothing to add, and blending, which the passes before may
-    // leave on, would keep the old light wherever a source writes alpha below 1.
+    // Every texel of the square is written once and replaces what the last frame left (the
+    // target is not cleared): the depth buffer has nothing to add, and blending, which the
+    // passes before may leave on, would keep the old light wherever a source writes alpha below 1.
     const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
     const GLboolean blend = glIsEnabled(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -115,10 +145,12 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
     resolve.setInt("targetSize", targetSize);
     resolve.setInt("splat", 2);
     resolve.setInt("intensities", 3);
+    glUniform4iv(glGetUniformLocation(resolve.ID, "region"), 1, glm::value_ptr(resolved));
     glBindTextureUnit(2, splatTexture);
     glBindTextureUnit(3, intensityTexture);
     glBindVertexArray(emptyVAO);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    lastRegion = region;
     if (depthTest)
         glEnable(GL_DEPTH_TEST);
     if (blend)

@@ -10,7 +10,10 @@ class Shader;
 // landing points and keeps, per target texel, the triangle nearest the light that covers it, and
 // the caller's resolve program (water/caustics.vert and .frag) writes that into the bound
 // target. Drawing the 130 000 triangles through the rasteriser instead costs its single-threaded
-// triangle setup, several times the whole pass.
+// triangle setup, several times the whole pass. Light only lands in the pool, which covers part
+// of the light's view: the splat and the resolve keep to the square of texels the pool can reach
+// (and the resolve to the last frame's square as well, to darken what it left), so the texels
+// beyond keep the dark the first frame gave them.
 class Caustics {
 public:
     static constexpr const char* raysPath = "assets/shaders/water/caustics-rays.comp";
@@ -19,8 +22,9 @@ public:
     ComputeShader* raysShader = nullptr;
     ComputeShader* splatShader = nullptr;
 
-    // Needs a current GL context; `targetSize` is the side of the square target in texels.
-    Caustics(int targetSize, unsigned int gridWidth, unsigned int gridHeight);
+    // Needs a current GL context; `targetSize` is the side of the square target in texels;
+    // `pool` places the cube from -0.5 to 0.5 around every receiver the light can reach.
+    Caustics(int targetSize, unsigned int gridWidth, unsigned int gridHeight, const glm::mat4& pool);
     Caustics(const Caustics&) = delete;
     Caustics& operator=(const Caustics&) = delete;
     ~Caustics();
@@ -29,13 +33,21 @@ public:
     // Renders into the bound framebuffer, whose viewport must cover the target. The water state
     // is bound on unit 0 and `environment` (the receivers seen from the light) goes to unit 1;
     // `resolve` is used with its uniforms written here, and reads the splat and the intensities
-    // as buffer textures on units 2 and 3. Depth testing and blending are off while
-    // the resolve draws and are restored afterwards.
+    // as buffer textures on units 2 and 3, and "region" (the texels it must write: x and y from,
+    // x and y to, exclusive). Depth testing and blending are off while the resolve draws and are
+    // restored afterwards.
     void render(unsigned int state, unsigned int environment, const glm::mat4& lightSpaceMatrix,
                 const glm::vec3& lightDirection, Shader& resolve);
 
 private:
+    // The texels whose light-space square covers the pool's corners, as "region" above.
+    glm::ivec4 poolRegion(const glm::mat4& lightSpaceMatrix) const;
+
     int targetSize;
+    glm::mat4 pool;
+    // Besides the pool's square, what the next resolve must write: the square the last one may
+    // have lit, at first the whole target, whose texels start undefined.
+    glm::ivec4 lastRegion;
     unsigned int gridWidth;
     unsigned int gridHeight;
     unsigned int landingBuffer = 0;

@@ -75,7 +75,7 @@ Water::Water(unsigned int width, unsigned int height)
     buildPoolBox();
     buildCausticsTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    caustics = new Caustics(causticsSize, width, height);
+    caustics = new Caustics(causticsSize, width, height, envModel);
     // Registered after the watcher's fixed table, like every program file added since.
     for (ComputeShader* program : {caustics->raysShader, caustics->splatShader})
         program->sources.follow(reloadCausticsCompute, ProgramSources::Follow::everything);
@@ -373,7 +373,7 @@ void Water::renderCaustics(unsigned int texture)
         std::cout << "reload caustics computing shader" << std::endl;
     }
     // The caustics target keeps its own size whatever the window does. No clear: the resolve
-    // writes every texel and tests no depth, and the frame began with the window cleared.
+    // writes every texel the pool can light (the first one every texel) and tests no depth.
     glViewport(0, 0, causticsSize, causticsSize);
     glBindFramebuffer(GL_FRAMEBUFFER, causticsFBO);
     caustics->render(current->textureID, texture, World::getLightSpaceMatrix(), World::getDirLight()->direction,

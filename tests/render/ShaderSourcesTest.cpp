@@ -253,7 +253,8 @@ std::vector<glm::vec4> renderCaustics(int target, NormalField normalAt)
     const GLuint stateTexture = floatTexture(grid, grid, GL_RGBA32F, state);
     const GLuint environment = floatTexture(grid, grid, GL_RGBA16F, std::vector<glm::vec4>(size_t(grid * grid), {0, 0, 0, 1}));
     Shader resolve("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag", nullptr);
-    Caustics caustics(target, grid, grid);
+    // The pool box as the scene has it.
+    Caustics caustics(target, grid, grid, glm::scale(glm::mat4(1.0f), glm::vec3(30.0f)));
     FloatTarget result(target, target, GL_RGBA16F);
     glEnable(GL_DEPTH_TEST);
     caustics.render(stateTexture, environment, lightSpace(), glm::vec3(0.01f, -1.0f, 0.0f), resolve);

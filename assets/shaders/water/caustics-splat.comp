@@ -11,6 +11,9 @@ layout(local_size_x = 8, local_size_y = 8) in;
 
 uniform ivec2 gridSize;    // vertices of the surface mesh along x and z
 uniform int targetSize;    // texels of the caustics target along each side
+// The texels the pool can light (x and y from, x and y to, exclusive): light landing beyond
+// them would fall outside the pool, and the resolve does not read there.
+uniform ivec4 region;
 
 // What caustics-rays.comp wrote, read as a buffer texture: the software rasteriser fetches
 // texels for all invocations of a batch at once but loads from a storage buffer one by one.
@@ -40,20 +43,25 @@ const int SUBTEXELS = 1 << SUBTEXEL_BITS;
 const float MAX_SPAN = 128.0;
 const uint NOTHING = 0xffffffffu;
 
-// A triangle ready for the edge tests: counter-clockwise snapped corners, the light-space depth
-// at each, and per edge the smallest edge value that still covers a texel centre.
+// A triangle ready for the walk over its cell's box: its edge values at the box's first texel
+// centre, less the smallest value that still covers a centre, and their steps from one texel to
+// the next along x and y; its depth, already in the splat's units, as a plane over the box. The
+// three edge values always sum to twice the snapped area, so a triangle seen from behind or
+// flattened to a line is left out once here rather than at every texel.
 struct Triangle {
-    ivec2 p0, p1, p2;
-    vec3 z;
-    ivec3 bias;
+    ivec3 edges;
+    ivec3 stepX, stepY;
+    vec3 depth; // at the first centre, and its steps along x and y
     uint number;
-    bool drawn;
 };
 
-int edge(ivec2 a, ivec2 b, ivec2 q)
+// The edge values at q of the three edges opposite p0, p1 and p2: positive inside when the
+// triangle turns counter-clockwise.
+ivec3 edgesAt(ivec2 p0, ivec2 p1, ivec2 p2, ivec2 q)
 {
-    ivec2 d = b - a;
-    return d.x * (q.y - a.y) - d.y * (q.x - a.x);
+    ivec2 d0 = p2 - p1, d1 = p0 - p2, d2 = p1 - p0;
+    return ivec3(d0.x * (q.y - p1.y) - d0.y * (q.x - p1.x), d1.x * (q.y - p2.y) - d1.y * (q.x - p2.x),
+                 d2.x * (q.y - p0.y) - d2.y * (q.x - p0.x));
 }
 
 // Texel centres exactly on an edge belong to the triangle when the edge is a left or a top one
@@ -64,34 +72,52 @@ int bias(ivec2 a, ivec2 b)
     return d.y < 0 || (d.y == 0 && d.x < 0) ? 0 : 1;
 }
 
-// `s0`..`s2` are the corners in texels, `p0`..`p2` the same snapped; `after` is twice the
-// signed area after refraction.
-Triangle setUp(uint number, vec2 s0, vec2 s1, vec2 s2, ivec2 p0, ivec2 p1, ivec2 p2, vec3 z, float after)
+// Whether a triangle with corners `s0`..`s2` in texels and twice the signed area `after` after
+// refraction is drawn at all. Written so that a corner that is not a number leaves it out too.
+bool drawable(vec2 s0, vec2 s1, vec2 s2, float after)
+{
+    vec2 lowest = min(s0, min(s1, s2)), highest = max(s0, max(s1, s2));
+    return after != 0.0 && all(lessThanEqual(highest - lowest, vec2(MAX_SPAN))) &&
+           all(greaterThanEqual(highest, vec2(0.0))) && all(lessThanEqual(lowest, vec2(targetSize)));
+}
+
+// `p0`..`p2` are the corners snapped, `origin` the box's first texel centre, in sixteenths.
+Triangle setUp(uint number, bool drawn, ivec2 p0, ivec2 p1, ivec2 p2, vec3 z, float after, ivec2 origin)
 {
     Triangle t;
     t.number = number;
-    vec2 lowest = min(s0, min(s1, s2)), highest = max(s0, max(s1, s2));
-    // Written so that a corner that is not a number leaves the triangle out too.
-    t.drawn = after != 0.0 && all(lessThanEqual(highest - lowest, vec2(MAX_SPAN))) &&
-              all(greaterThanEqual(highest, vec2(0.0))) && all(lessThanEqual(lowest, vec2(targetSize)));
-    t.p0 = p0;
-    t.p1 = after < 0.0 ? p2 : p1;
-    t.p2 = after < 0.0 ? p1 : p2;
-    t.z = after < 0.0 ? z.xzy : z;
-    t.bias = ivec3(bias(t.p1, t.p2), bias(t.p2, t.p0), bias(t.p0, t.p1));
+    if (after < 0.0) {
+        ivec2 p = p1;
+        p1 = p2;
+        p2 = p;
+        z = z.xzy;
+    }
+    ivec3 b = ivec3(bias(p1, p2), bias(p2, p0), bias(p0, p1));
+    t.edges = edgesAt(p0, p1, p2, origin) - b;
+    t.stepX = SUBTEXELS * ivec3(p1.y - p2.y, p2.y - p0.y, p0.y - p1.y);
+    t.stepY = SUBTEXELS * ivec3(p2.x - p1.x, p0.x - p2.x, p1.x - p0.x);
+    int sum = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
+    // A triangle left out covers no centre: its first edge stays far below zero over the box.
+    if (!drawn || sum <= 0) {
+        t.edges = ivec3(-(1 << 30));
+        t.stepX = t.stepY = ivec3(0);
+    }
+    // Depth from the light, [-1, 1] across the edge values' weights, mapped to [0, 1] and to
+    // the splat's 15 bits (+ 1/2 so that truncating rounds).
+    vec3 weights = z * (0.5 * 32766.0 / float(max(sum, 1)));
+    t.depth = vec3(dot(vec3(t.edges + b), weights) + 0.5 * 32766.0 + 0.5, dot(vec3(t.stepX), weights),
+                   dot(vec3(t.stepY), weights));
     return t;
 }
 
-// What the triangle leaves at the texel centre `q` (in sixteenths), or NOTHING.
-uint cover(Triangle t, ivec2 q)
+// What the triangle leaves at the texel `at` steps from the box's first one, whose edge values
+// are `edges`, or NOTHING.
+uint cover(Triangle t, ivec3 edges, vec2 at)
 {
-    ivec3 w = ivec3(edge(t.p1, t.p2, q), edge(t.p2, t.p0, q), edge(t.p0, t.p1, q));
-    int sum = w.x + w.y + w.z;
-    if (!t.drawn || any(lessThan(w, t.bias)) || sum <= 0)
+    if (min(edges.x, min(edges.y, edges.z)) < 0)
         return NOTHING;
-    float depth = dot(vec3(w), t.z) / float(sum) * 0.5 + 0.5;
-    uint quantised = uint(clamp(depth, 0.0, 1.0) * 32766.0 + 0.5);
-    return (quantised << 17) | t.number;
+    float depth = t.depth.x + at.x * t.depth.y + at.y * t.depth.z;
+    return (uint(clamp(depth, 0.0, 32766.5)) << 17) | t.number;
 }
 
 float area(vec2 a, vec2 b, vec2 c)
@@ -124,37 +150,45 @@ void main()
     vec2 sc = lc.xy * scale + scale, sd = ld.xy * scale + scale;
     ivec2 pa = ivec2(round(sa * SUBTEXELS)), pb = ivec2(round(sb * SUBTEXELS));
     ivec2 pc = ivec2(round(sc * SUBTEXELS)), pd = ivec2(round(sd * SUBTEXELS));
-    uint first = 2u * uint(cell.y * (gridSize.x - 1) + cell.x);
-    Triangle t0 = setUp(first, sa, sb, sc, pa, pb, pc, vec3(la.z, lb.z, lc.z), after0);
-    Triangle t1 = setUp(first + 1u, sc, sb, sd, pc, pb, pd, vec3(lc.z, lb.z, ld.z), after1);
-
     // The texels whose centres (x + 1/2) lie within the snapped corners of the triangles drawn;
     // the shifts round towards minus infinity, also below zero.
+    bool drawn0 = drawable(sa, sb, sc, after0), drawn1 = drawable(sc, sb, sd, after1);
     ivec2 lowest = ivec2(1 << 30), highest = ivec2(-(1 << 30));
-    if (t0.drawn) {
+    if (drawn0) {
         lowest = min(lowest, min(pa, min(pb, pc)));
         highest = max(highest, max(pa, max(pb, pc)));
     }
-    if (t1.drawn) {
+    if (drawn1) {
         lowest = min(lowest, min(pc, min(pb, pd)));
         highest = max(highest, max(pc, max(pb, pd)));
     }
-    ivec2 low = max((lowest - SUBTEXELS / 2 + SUBTEXELS - 1) >> SUBTEXEL_BITS, ivec2(0));
-    ivec2 high = min((highest - SUBTEXELS / 2) >> SUBTEXEL_BITS, ivec2(targetSize - 1));
+    ivec2 low = max((lowest - SUBTEXELS / 2 + SUBTEXELS - 1) >> SUBTEXEL_BITS, region.xy);
+    ivec2 high = min((highest - SUBTEXELS / 2) >> SUBTEXEL_BITS, region.zw - 1);
+    ivec2 origin = low * SUBTEXELS + SUBTEXELS / 2;
+    uint first = 2u * uint(cell.y * (gridSize.x - 1) + cell.x);
+    Triangle t0 = setUp(first, drawn0, pa, pb, pc, vec3(la.z, lb.z, lc.z), after0, origin);
+    Triangle t1 = setUp(first + 1u, drawn1, pc, pb, pd, vec3(lc.z, lb.z, ld.z), after1, origin);
+
     // One walk for both triangles: each texel takes the nearer of the two before the one atomic
     // operation, which costs as much as the rest of the texel's work. The box is walked as one
     // loop, so a batch of invocations runs for its largest box rather than for its tallest
-    // times its widest.
+    // times its widest; the edge values follow by steps rather than from the corners again.
     ivec2 span = max(high - low + 1, ivec2(0));
     int count = span.x * span.y;
-    int x = low.x, y = low.y;
+    ivec3 row0 = t0.edges, row1 = t1.edges;
+    ivec3 e0 = row0, e1 = row1;
+    int x = 0, y = 0;
     for (int i = 0; i < count; ++i) {
-        ivec2 q = ivec2(x, y) * SUBTEXELS + SUBTEXELS / 2;
-        uint nearest = min(cover(t0, q), cover(t1, q));
+        vec2 at = vec2(x, y);
+        uint nearest = min(cover(t0, e0, at), cover(t1, e1, at));
         if (nearest != NOTHING)
-            atomicMin(splat[y * targetSize + x], nearest);
-        bool wrap = x == high.x;
-        x = wrap ? low.x : x + 1;
+            atomicMin(splat[(low.y + y) * targetSize + low.x + x], nearest);
+        bool wrap = x == span.x - 1;
+        row0 += wrap ? t0.stepY : ivec3(0);
+        row1 += wrap ? t1.stepY : ivec3(0);
+        e0 = wrap ? row0 : e0 + t0.stepX;
+        e1 = wrap ? row1 : e1 + t1.stepX;
+        x = wrap ? 0 : x + 1;
         y = wrap ? y + 1 : y;
     }
 }
