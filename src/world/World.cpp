@@ -349,7 +349,7 @@ void World::reload()
         if (GameObject* fish = addGameObject("fish", false, place, 0.2f))
             swarm.push_back(fish);
     }
-    addGameObject("ground", false, glm::vec3(0.0f, -14.033334f, 0.0f), 0.9666666f);
+    addGameObject("ground", false, glm::vec3(0.0f, poolFloor, 0.0f), 0.9666666f);
 }
 
 GameObject* World::addGameObject(const std::string& key, bool animated, glm::vec3 position, float scale)
@@ -394,6 +394,7 @@ World::DetailView World::sunView(float targetPixels)
     view.pixelsPerUnit = targetPixels / 36.0f;
     view.orthographic = true;
     view.detail = shadowDetail;
+    view.floorImplied = true;
     return view;
 }
 
@@ -436,6 +437,8 @@ void World::renderGameObjects(Shader* shader, const DetailView& view)
                 continue;
             if (view.occludersOnly && list == &staticObjects && hidesNothing(object, view.eye))
                 continue;
+            if (view.floorImplied && list == &staticObjects && liesOnPoolFloor(object))
+                continue;
             shader->setInt("animated", object->animated ? 1 : 0);
             // A light's view only needs the outlines of moving bodies.
             object->render(shader, object->animated && view.detail < 1.0f);
@@ -471,6 +474,19 @@ bool World::hidesNothing(const GameObject* object, glm::vec3 eye)
         }
     }
     return true;
+}
+
+bool World::liesOnPoolFloor(const GameObject* object)
+{
+    if (!object->model)
+        return false;
+    const ModelShape& shape = shapeOf(object->model);
+    if (!shape.flat)
+        return false;
+    const glm::mat4 toWorld = object->modelMatrix();
+    const glm::vec3 point = glm::vec3(toWorld * glm::vec4(shape.point, 1.0f));
+    const glm::vec3 normal = glm::normalize(glm::mat3(toWorld) * shape.normal);
+    return std::abs(std::abs(normal.y) - 1.0f) < 1e-5f && std::abs(point.y - poolFloor) < 1e-4f;
 }
 
 bool World::drawnInstanced(const GameObject* object)

@@ -63,7 +63,13 @@ public:
         // flat still object with the eye and every other object on one side of it hides
         // nothing, so it is left out.
         bool occludersOnly = false;
+        // When set, a flat still object lying in the pool floor's plane is left out: the sun's
+        // receivers take "nothing drawn" for that plane (see env.frag), and the floor would
+        // cover most of their target.
+        bool floorImplied = false;
     };
+    // The height of the pool floor, where the ground lies (the shaders' POOL_FLOOR).
+    static constexpr float poolFloor = -14.033334f;
     // The camera's view, culled to its frustum; the directional light's (orthographic, over a
     // target of that many pixels); a point light's cube, faces of that many pixels.
     static DetailView cameraView();
@@ -120,4 +126,6 @@ private:
     static bool drawnInstanced(const GameObject* object);
     // True when `object` is flat and the eye and every other object lie on one side of it.
     static bool hidesNothing(const GameObject* object, glm::vec3 eye);
+    // True when `object` is flat and lies in the horizontal plane at poolFloor.
+    static bool liesOnPoolFloor(const GameObject* object);
 };

@@ -362,3 +362,31 @@ TEST_F(Frame, TheFloorEntersThePointShadowOnlyWhenSomethingIsBelowIt)
     EXPECT_GE(below, above + 400u) << "the floor is drawn once a fish is below it";
     EXPECT_EQ(above, cubePrimitives()) << "and left out again when it is back";
 }
+
+TEST_F(Frame, TheSunsReceiversLeaveOutTheFloorOnlyWhereItsPlaneIsTheirDefault)
+{
+    // Every reader of the environment target takes "nothing drawn" for the pool floor's plane,
+    // so the pass leaves the floor's 512 triangles out; raised off that plane it is drawn.
+    const auto environmentPrimitives = [] {
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        Renderer::gbuffer->renderEnvironment();
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint count = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+        glDeleteQueries(1, &query);
+        return count;
+    };
+    GameObject* ground = World::staticObjects.back();
+    ASSERT_FLOAT_EQ(World::poolFloor, ground->position.y);
+    World::update(0.0f);
+    const GLuint onFloor = environmentPrimitives();
+    ground->position.y += 1.0f;
+    World::update(0.0f);
+    const GLuint raised = environmentPrimitives();
+    ground->position.y = World::poolFloor;
+    World::update(0.0f);
+    EXPECT_GE(raised, onFloor + 500u) << "a flat object off the floor's plane is a receiver like any other";
+    EXPECT_EQ(onFloor, environmentPrimitives());
+}

@@ -78,8 +78,12 @@ float causticFactor(vec3 p)
         return 1.0;
     float intensity = sum / weight;
     // The caustics belong to the receiver nearest the light; a point well below it is shadowed.
+    // Where nothing was drawn, the receiver is the pool floor (the environment pass leaves it
+    // out), straight along the light from the point.
     vec4 receiver = texture(gEnvironment, ls.xy);
-    if (receiver.w < 1.0 && distance(receiver.xyz, p) > RECEIVER_TOLERANCE)
+    float below = receiver.w < 1.0 ? distance(receiver.xyz, p)
+                                   : (p.y - POOL_FLOOR) / max(-normalize(light.direction).y, 1e-3);
+    if (below > RECEIVER_TOLERANCE)
         return 1.0;
     // Ripples only bend the light a little; stretch the contrast so the focused lines read.
     return clamp(1.0 + (intensity - 1.0) * CAUSTIC_CONTRAST, 0.2, 4.0);

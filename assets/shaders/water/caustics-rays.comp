@@ -38,7 +38,7 @@ vec3 toLightSpace(vec3 world)
 vec3 landingPoint(vec3 origin, vec3 dir, vec3 towardsScene)
 {
     float along = dot(dir, towardsScene);
-    // Without a receiver the ray ends on the pool floor.
+    // Without a receiver the ray ends on the pool floor (which the environment pass leaves out).
     float floorT = (origin.y - POOL_FLOOR) / max(-dir.y, 1e-3);
     float t = floorT;
     for (int k = 0; k < ITERATIONS && along > 1e-3; ++k) {
