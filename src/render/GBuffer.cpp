@@ -80,11 +80,37 @@ void GBuffer::renderEnvironment()
     envShader->setMat4("lightSpaceMatrix", World::getLightSpaceMatrix());
     glViewport(0, 0, environmentSize, environmentSize);
     glBindFramebuffer(GL_FRAMEBUFFER, envFBO);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // Culling stays disabled so that every face is drawn; the mode is set for whoever enables it.
-    glCullFace(GL_FRONT);
-    World::renderGameObjects(envShader, World::sunView(environmentSize));
-    glCullFace(GL_BACK);
+    // What the pass draws (the fish and the shark; the floor is left out) covers a small part
+    // of the target, and clearing all of it was most of the pass: only the rectangle that
+    // holds this frame's objects and the last frame's is cleared, and the draws are held to
+    // theirs, so that nothing drawn is ever left behind, whatever the program does.
+    const glm::vec4 bounds = World::sunViewBounds();
+    const float size = static_cast<float>(environmentSize);
+    // A texel of margin each way, for the rounding.
+    const glm::ivec2 from(glm::clamp(glm::floor((glm::vec2(bounds) * 0.5f + 0.5f) * size) - 1.0f, 0.0f, size));
+    const glm::ivec2 to(glm::clamp(glm::ceil((glm::vec2(bounds.z, bounds.w) * 0.5f + 0.5f) * size) + 1.0f, 0.0f, size));
+    const bool drawn = to.x > from.x && to.y > from.y;
+    const bool stale = environmentDrawn.z > environmentDrawn.x && environmentDrawn.w > environmentDrawn.y;
+    const glm::ivec4 drawing = drawn ? glm::ivec4(from, to) : glm::ivec4(0);
+    const glm::ivec4 clearing = !stale ? drawing
+                                : !drawn ? environmentDrawn
+                                         : glm::ivec4(glm::min(from, glm::ivec2(environmentDrawn)),
+                                                      glm::max(to, glm::ivec2(environmentDrawn.z, environmentDrawn.w)));
+    glEnable(GL_SCISSOR_TEST);
+    if (drawn || stale) {
+        glScissor(clearing.x, clearing.y, clearing.z - clearing.x, clearing.w - clearing.y);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (drawn) {
+        glScissor(from.x, from.y, to.x - from.x, to.y - from.y);
+        // Culling stays disabled so that every face is drawn; the mode is set for whoever
+        // enables it.
+        glCullFace(GL_FRONT);
+        World::renderGameObjects(envShader, World::sunView(environmentSize));
+        glCullFace(GL_BACK);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    environmentDrawn = drawing;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The window was cleared at the start of the frame and nothing draws on it before the
     // lighting pass: clearing it again would only cost a pass over its pixels.

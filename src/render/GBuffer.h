@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include <atomic>
 
 class Shader;
@@ -38,4 +40,9 @@ public:
 
 private:
     void createEnvironmentTarget();
+
+    // The environment texels the last pass may have drawn on (x and y from, x and y to,
+    // exclusive): the pass clears them and those it draws on now, which leaves the clear value
+    // everywhere else. At first the whole target, whose texels start undefined.
+    glm::ivec4 environmentDrawn{0, 0, environmentSize, environmentSize};
 };

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string_view>
 #include <unordered_set>
@@ -570,6 +571,27 @@ glm::mat4 World::getLightSpaceMatrix()
     const glm::mat4 view = glm::lookAtRH(-2.0f * direction, glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
     const glm::mat4 projection = glm::orthoRH_NO(-18.0f, 18.0f, -18.0f, 18.0f, 1.0f, 30.0f);
     return projection * view;
+}
+
+glm::vec4 World::sunViewBounds()
+{
+    const glm::mat4 light = getLightSpaceMatrix();
+    // The view is orthographic: a sphere of radius r covers r times the length of each row.
+    const glm::vec2 perUnit(glm::length(glm::vec3(light[0][0], light[1][0], light[2][0])),
+                            glm::length(glm::vec3(light[0][1], light[1][1], light[2][1])));
+    glm::vec2 from(std::numeric_limits<float>::max()), to(-std::numeric_limits<float>::max());
+    for (const auto* list : {&staticObjects, &animatedObjects}) {
+        for (const GameObject* object : *list) {
+            if (!object->model || (list == &staticObjects && liesOnPoolFloor(object)))
+                continue;
+            // Twice the rest pose's reach, for a skinned pose that stretches further.
+            const float reach = 2.0f * shapeOf(object->model).radius * object->scale;
+            const glm::vec2 centre(light * glm::vec4(object->position, 1.0f));
+            from = glm::min(from, centre - reach * perUnit);
+            to = glm::max(to, centre + reach * perUnit);
+        }
+    }
+    return glm::vec4(from, to);
 }
 
 DirLight* World::getDirLight()

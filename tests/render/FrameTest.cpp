@@ -390,3 +390,29 @@ TEST_F(Frame, TheSunsReceiversLeaveOutTheFloorOnlyWhereItsPlaneIsTheirDefault)
     EXPECT_GE(raised, onFloor + 500u) << "a flat object off the floor's plane is a receiver like any other";
     EXPECT_EQ(onFloor, environmentPrimitives());
 }
+
+TEST_F(Frame, TheSunsReceiversLeaveNothingBehindWhereAFishWas)
+{
+    // The pass clears only around what it draws and drew: a fish that swims away must not
+    // leave its old place looking occupied to the shadows and the caustics.
+    const auto receiverAt = [](glm::vec3 p) {
+        Renderer::gbuffer->renderEnvironment();
+        const glm::vec4 ls = World::getLightSpaceMatrix() * glm::vec4(p, 1.0f);
+        const glm::ivec2 texel(glm::floor((glm::vec2(ls) * 0.5f + 0.5f) * float(GBuffer::environmentSize)));
+        glm::vec4 texelValue(0.0f);
+        glGetTextureSubImage(Renderer::gbuffer->gEnvironment, 0, texel.x, texel.y, 0, 1, 1, 1, GL_RGBA, GL_FLOAT,
+                             sizeof(texelValue), &texelValue);
+        return texelValue;
+    };
+    GameObject* fish = World::swarm.front();
+    const glm::vec3 place = fish->position;
+    const glm::vec3 far(12.0f, 0.0f, 12.0f);
+    fish->position = far;
+    World::update(0.0f);
+    const glm::vec4 occupied = receiverAt(far);
+    EXPECT_LT(occupied.w, 1.0f) << "the fish is drawn where it swam";
+    EXPECT_NEAR(occupied.y, far.y, 1.0f);
+    fish->position = place;
+    World::update(0.0f);
+    EXPECT_EQ(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), receiverAt(far)) << "and its old place is clear again";
+}
