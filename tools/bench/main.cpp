@@ -1,11 +1,13 @@
-// Costs of one swarm frame, one water frame and one camera curve evaluation. The water benchmark needs a display
-// (xvfb-run) and runs in a scratch folder holding the repository's compute sources.
+// Costs of one swarm frame, one water frame, the caustics and one camera curve evaluation. The water and caustics
+// benchmarks need a display (xvfb-run) and run in a scratch folder holding the repository's shader sources.
 #include "app/FileWatcher.h"
 #include "camera/CameraMovement.h"
 #include "camera/Curve.h"
+#include "model/DirLight.h"
 #include "model/GameObject.h"
 #include "water/Water.h"
 #include "world/Random.h"
+#include "world/World.h"
 #include "world/Swarm.h"
 
 #include <GL/glew.h>
@@ -193,6 +195,79 @@ void waterStep(benchmark::State& state)
     std::filesystem::remove_all(scratch);
 }
 BENCHMARK(waterStep)->Arg(0)->Arg(1)->Arg(2000)->ArgName("drops")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The caustics of the 256 x 256 surface into their 1024 x 1024 target as a frame renders them (the
+// rays, the splat and the resolve), on a surface rippled for a second by drops (argument: how
+// many; none is flat water), with no receiver but the pool floor, waited for with glFinish. The frame's own caustics pass
+// also waits for the rasterising that the passes before it queued; this is the pass alone.
+void caustics(benchmark::State& state)
+{
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "corvanel-bench-caustics";
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch / "assets");
+    std::filesystem::copy(std::filesystem::path(CORVANEL_SOURCE_DIR) / "assets/shaders", scratch / "assets/shaders",
+                          std::filesystem::copy_options::recursive);
+    write(scratch / "assets/drops.txt", "0 10\n");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch);
+
+    if (!glfwInit()) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* window = glfwCreateWindow(64, 64, "bench", nullptr, nullptr);
+    if (!window) {
+        state.SkipWithError("no OpenGL 4.5 context");
+        glfwTerminate();
+        return;
+    }
+    glfwMakeContextCurrent(window);
+    glewExperimental = GL_TRUE;
+    glewInit();
+    // The scene's sun.
+    World::light = new DirLight(glm::vec3(0.01f, -1.0f, 0.0f), glm::vec3(0.2f), glm::vec3(0.5f), glm::vec3(1.0f));
+    {
+        Water water(256, 256);
+        std::vector<Drop> drops;
+        for (int k = 0; k < state.range(0); ++k) {
+            Drop drop;
+            drop.center = glm::vec2(0.5f) + 0.35f * glm::vec2(std::cos(0.9f * k), std::sin(1.7f * k));
+            drop.radius = 0.03f;
+            drop.strength = 0.01f;
+            drops.push_back(drop);
+        }
+        water.addDrops(drops);
+        for (int step = 0; step < 60; ++step)
+            water.stepSimulation();
+        // Nothing drawn: every ray ends on the pool floor, as over most of the scene's target.
+        const float nothing[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        GLuint environment = 0;
+        glCreateTextures(GL_TEXTURE_2D, 1, &environment);
+        glTextureStorage2D(environment, 1, GL_RGBA16F, 1024, 1024);
+        glClearTexImage(environment, 0, GL_RGBA, GL_FLOAT, nothing);
+        glTextureParameteri(environment, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTextureParameteri(environment, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        water.renderCaustics(environment);
+        glFinish();
+        for (auto _ : state) {
+            water.renderCaustics(environment);
+            glFinish();
+        }
+        glDeleteTextures(1, &environment);
+        FileWatcher::stop();
+    }
+    delete World::light;
+    World::light = nullptr;
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(scratch);
+}
+BENCHMARK(caustics)->Arg(0)->Arg(12)->ArgName("drops")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
