@@ -145,7 +145,8 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
     resolve.setInt("targetSize", targetSize);
     resolve.setInt("splat", 2);
     resolve.setInt("intensities", 3);
-    glUniform4iv(glGetUniformLocation(resolve.ID, "region"), 1, glm::value_ptr(resolved));
+    const glm::vec4 corners = glm::vec4(resolved) / static_cast<float>(targetSize) * 2.0f - 1.0f;
+    glUniform4fv(glGetUniformLocation(resolve.ID, "region"), 1, glm::value_ptr(corners));
     glBindTextureUnit(2, splatTexture);
     glBindTextureUnit(3, intensityTexture);
     glBindVertexArray(emptyVAO);

@@ -33,14 +33,15 @@ public:
     // Renders into the bound framebuffer, whose viewport must cover the target. The water state
     // is bound on unit 0 and `environment` (the receivers seen from the light) goes to unit 1;
     // `resolve` is used with its uniforms written here, and reads the splat and the intensities
-    // as buffer textures on units 2 and 3, and "region" (the texels it must write: x and y from,
-    // x and y to, exclusive). Depth testing and blending are off while the resolve draws and are
+    // as buffer textures on units 2 and 3, and "region" (the rectangle it must cover: x and y
+    // from, x and y to, in [-1, 1]). Depth testing and blending are off while the resolve draws and are
     // restored afterwards.
     void render(unsigned int state, unsigned int environment, const glm::mat4& lightSpaceMatrix,
                 const glm::vec3& lightDirection, Shader& resolve);
 
 private:
-    // The texels whose light-space square covers the pool's corners, as "region" above.
+    // The texels whose light-space square covers the pool's corners (x and y from, x and y to,
+    // exclusive).
     glm::ivec4 poolRegion(const glm::mat4& lightSpaceMatrix) const;
 
     int targetSize;
