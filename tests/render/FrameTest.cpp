@@ -413,3 +413,37 @@ TEST_F(Frame, TheFloorEntersThePointShadowOnlyWhenSomethingIsBelowIt)
     EXPECT_GE(below, above + 400u) << "the floor is drawn once a fish is below it";
     EXPECT_EQ(above, cubePrimitives()) << "and left out again when it is back";
 }
+
+TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
+{
+    // Above the water, the sky, the pool's rim and the surface all show; below it, the walls,
+    // the swarm and the surface from under it.
+    struct View {
+        const char* name;
+        glm::vec3 position;
+        float pitch;
+    };
+    const View views[] = {{"above", {0.0f, 20.0f, -25.0f}, -10.0f}, {"below", {0.0f, 4.0f, -12.0f}, -25.0f}};
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        camera->position = view.position;
+        camera->yaw = 90.0f;
+        camera->pitch = view.pitch;
+        camera->updateAngle();
+        World::update(0.0f);
+        Renderer::lightingByClass = false;
+        Renderer::render();
+        const std::vector<unsigned char> oneProgram = readFrame();
+        Renderer::lightingByClass = true;
+        Renderer::render();
+        const std::vector<unsigned char> byClass = readFrame();
+        // The same sums in programs compiled apart: rounding may move a channel by one step.
+        int largest = 0;
+        for (std::size_t i = 0; i < byClass.size(); ++i)
+            largest = std::max(largest, std::abs(int(byClass[i]) - int(oneProgram[i])));
+        EXPECT_LE(largest, 1);
+    }
+    camera->setAuto(true);
+}
