@@ -8,7 +8,8 @@
 // The software rasteriser runs every line of this program for every block of pixels, whichever
 // way its branches go; only a loop that all pixels of a block have left stops early. So each
 // pixel picks the one point it shows (through the surface, mirrored under it, or in front of
-// it) and that point is lit once, and the sky is read once.
+// it) and that point is lit once; and the classes of pixel, which a branch cannot tell apart
+// cheaply, are drawn by programs of their own, built from this file (see main).
 #include "common/constants.glsl"
 #include "common/lights.glsl"
 #include "common/pool.glsl"
@@ -69,17 +70,16 @@ bool cameraUnderwater()
 }
 
 // The sky in a direction, read from the sky box image where the direction is in the picture,
-// otherwise (or where the picture shows the sky box below the horizon) the average sky. With
-// `exact` the direction is the pixel's own and the image is the answer, unsoftened.
-vec3 skyColour(vec3 dir, vec3 average, bool exact)
+// otherwise (or where the picture shows the sky box below the horizon) the average sky.
+vec3 skyColour(vec3 dir, vec3 average)
 {
     vec4 clip = projection * vec4(mat3(view) * dir, 0.0);
     vec2 uv = clip.xy / max(clip.w, 1e-3) * 0.5 + 0.5;
-    float margin = exact ? 0.0 : 0.002;
+    const float margin = 0.002;
     vec2 inside = clamp(uv, vec2(margin), vec2(1.0 - margin));
     float outside = length(uv - inside);
     // A few taps soften the picture: single stars would otherwise smear into streaks.
-    float spread = exact ? 0.0 : 0.02;
+    const float spread = 0.02;
     vec3 sampled = vec3(0.0);
     for (int k = 0; k < 4; ++k)
         // The sky image repeats at its edges: keep taps inside so none wraps to the far side.
@@ -87,14 +87,20 @@ vec3 skyColour(vec3 dir, vec3 average, bool exact)
                                              vec2(margin), vec2(1.0 - margin))).rgb;
     sampled *= 0.25;
     float weight = (1.0 - smoothstep(0.0, 0.3, outside)) * smoothstep(0.0, 0.15, viewDirection(inside).y);
-    weight = exact ? 1.0 : clip.w <= 1e-3 ? 0.0 : weight;
-    return mix(average, sampled, weight);
+    return mix(average, sampled, clip.w <= 1e-3 ? 0.0 : weight);
 }
 
 // The colour of deep water: blue-green by day, a dark blue under the moon.
 vec3 waterColour(float sun)
 {
     return mix(NIGHT_WATER, DEEP_WATER * 1.3, smoothstep(0.2, 1.0, sun));
+}
+
+// Open sky needs none of the lighting: the sky box image itself above the water (the pixel's
+// own texel), the water's own colour below it.
+vec3 openColour(vec2 uv, bool under, float sun)
+{
+    return under ? waterColour(sun) : texture(background, uv).rgb;
 }
 
 // Light from a point `distance` deep in the water, on its way to the surface: absorbed, red
@@ -250,6 +256,18 @@ vec3 lightShafts(vec2 uv, float distance, float sun)
     return colour * gathered / SHAFT_REACH * SHAFT_STRENGTH * sun;
 }
 
+// The classes of pixel, which differ widely in cost: open sky, a point in front (the scene or a
+// pool wall), and the water's surface. Renderer::renderLighting first draws this program with
+// LIGHTING_CLASSIFY, which colours open sky and writes each other pixel's class as its depth,
+// then once with LIGHTING_FRONT and once with LIGHTING_SURFACE, each at its class's depth
+// under an equal depth test: a block of pixels that is all of another class is never shaded,
+// so each pays for its own class alone. Built without a class, it draws every pixel at once.
+// Depths of the classes, 0 and 1 so they hold exactly in any depth buffer (open sky is drawn
+// by the classifier alone). Renderer::renderLighting draws at the same.
+const float FRONT_DEPTH = 0.0;
+const float SURFACE_DEPTH = 1.0;
+const float OPEN_DEPTH = 0.5;
+
 void main()
 {
     vec2 uv = TexCoords;
@@ -260,29 +278,44 @@ void main()
     vec4 scenePos = texture(gPosition, uv);
     vec4 waterPos = texture(gWaterPosition, uv);
     vec4 waterNormal = texture(gWaterNormal, uv);
-    vec3 waterAlbedo = texture(gWaterAlbedo, uv).rgb;
     float sceneDistance = scenePos.w > 0.5 ? distance(viewPos, scenePos.xyz) : 1e9;
     float waterDistance = hasGeometry(waterNormal.xyz) ? distance(viewPos, waterPos.xyz) : 1e9;
     bool empty = sceneDistance >= 1e9 && waterDistance >= 1e9;
     bool surface = waterDistance < sceneDistance && waterNormal.w > 0.5;
+    vec3 dir = viewDirection(uv);
+#if defined(LIGHTING_CLASSIFY)
+    // The other pixels are drawn again by their class.
+    FragColor = vec4(openColour(uv, under, sun), 1.0);
+    gl_FragDepth = empty ? OPEN_DEPTH : surface ? SURFACE_DEPTH : FRONT_DEPTH;
+    return;
+#elif defined(LIGHTING_FRONT)
+    empty = false;
+    surface = false;
+#elif defined(LIGHTING_SURFACE)
+    empty = false;
+    surface = true;
+#endif
+    vec3 waterAlbedo = texture(gWaterAlbedo, uv).rgb;
     bool wall = !surface && waterDistance < sceneDistance;
     bool fromAbove = surface && !under;
     vec3 n = normalize(waterNormal.xyz);
     vec3 v = normalize(waterPos.xyz - viewPos);
-    vec3 dir = viewDirection(uv);
 
     // From above: the pool seen refracted through the surface. From below: the pool mirrored in
     // it (what the surface reflects beyond the critical angle). Otherwise the point in front:
     // the scene, or a pool wall in front of it. Every pixel reads the scene G-buffer once, where
     // its point is.
-    vec3 down = under ? reflect(v, -n) : refract(v, n, 1.0 / WATER_IOR);
-    Seen seen = underwaterPoint(waterPos.xyz, down, fromAbove);
-    if (!surface) {
+    Seen seen;
+    if (surface) {
+        vec3 down = under ? reflect(v, -n) : refract(v, n, 1.0 / WATER_IOR);
+        seen = underwaterPoint(waterPos.xyz, down, fromAbove);
+    } else {
         seen.position = wall ? waterPos.xyz : scenePos.xyz;
         seen.albedo = waterAlbedo;
         seen.normal = waterNormal.xyz;
         seen.ao = 1.0;
         seen.toView = normalize(viewPos - seen.position);
+        seen.travelled = 0.0;
         seen.uv = wall ? vec2(-1.0) : uv;
     }
     if (seen.uv.x >= 0.0) {
@@ -294,14 +327,13 @@ void main()
     vec3 colour = shadeScene(seen.position, seen.normal, seen.albedo, seen.ao, seen.toView, sun);
 
     // From above the sky is reflected (never from below the horizon); from below it is seen
-    // through Snell's window, where refraction is possible at all. Open sky is the sky box image
-    // itself, read through the same taps drawn together.
+    // through Snell's window, where refraction is possible at all.
     vec3 reflectedAbove = reflect(v, n);
     reflectedAbove.y = abs(reflectedAbove.y);
     vec3 refractedBelow = refract(v, -n, WATER_IOR);
     bool window = dot(refractedBelow, refractedBelow) >= 0.5;
-    vec3 skyDir = empty ? dir : under ? refractedBelow : reflectedAbove;
-    vec3 sky = skyColour(skyDir, average, empty);
+    vec3 skyDir = under ? refractedBelow : reflectedAbove;
+    vec3 sky = skyColour(skyDir, average);
     if (surface) {
         vec3 tint = waterAlbedo;
         vec3 transported = throughWater(colour, seen.travelled, tint, sun);
@@ -326,9 +358,7 @@ void main()
     colour += pointLightGlow(dir, fromAbove ? sceneDistance : distance);
     if (under)
         colour = fog(colour, distance, sun) + lightShafts(uv, distance, sun);
-    // Open sky needs none of the lighting: the sky box image above the water, the water's own
-    // colour below it.
     if (empty)
-        colour = under ? waterColour(sun) : sky;
+        colour = openColour(uv, under, sun);
     FragColor = vec4(colour, 1.0);
 }

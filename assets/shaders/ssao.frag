@@ -2,9 +2,10 @@
 // Hemisphere ambient occlusion over the scene G-buffer (world-space positions and normals,
 // converted to view space here), drawn at half the window's size: each pixel stands for the
 // 2 x 2 window pixels under it and takes the first of them. Output r: 1 = unoccluded, 0 = fully
-// occluded; pixels without geometry are 1. Output g: the view depth (-z) of the point, which the
-// blur (ssao_blur.frag) and the join to the window's size (ssao_join.frag) weigh by; empty pixels
-// are far away.
+// occluded. Output g: the view depth (-z) of the point, which the blur (ssao_blur.frag) and the
+// join to the window's size (ssao_join.frag) weigh by. Only pixels with geometry are drawn (the
+// depth test against ssao_mark.frag's mark); the others keep the cleared (1, far away), as the
+// shader's own test for them would skip no work unless a whole 4 x 4 block took it.
 //
 // Each pixel of a 2 x 2 block takes a quarter of the kernel (every fourth sample, from its place
 // in the block on); the blur's 4 x 4 window holds every place four times, each with its own
@@ -27,17 +28,12 @@ const int PLACES = 4;  // pixels of a 2 x 2 block
 const int SAMPLES_PER_PIXEL = KERNEL_SIZE / PLACES;
 const float RADIUS = 1.0;
 const float BIAS = 0.03;
-const float EMPTY_DEPTH = 1e4;
 
 void main()
 {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     ivec2 full = min(pixel * 2, ivec2(screenSize) - 1);
     vec3 worldNormal = texelFetch(gNormal, full, 0).xyz;
-    if (dot(worldNormal, worldNormal) < 0.01) {
-        FragColor = vec2(1.0, EMPTY_DEPTH);
-        return;
-    }
     vec3 fragPos = (view * vec4(texelFetch(gPosition, full, 0).xyz, 1.0)).xyz;
     vec3 normal = normalize(mat3(view) * worldNormal);
     // The 4 x 4 noise tiles this target and turns the kernel per pixel.
@@ -47,24 +43,28 @@ void main()
     if (dot(tangent, tangent) < 1e-6)
         tangent = abs(normal.x) < 0.9 ? cross(normal, vec3(1, 0, 0)) : cross(normal, vec3(0, 1, 0));
     tangent = normalize(tangent);
-    mat3 TBN = mat3(tangent, cross(normal, tangent), normal);
+    mat3 TBN = mat3(tangent, cross(normal, tangent), normal) * RADIUS;
 
-    ivec2 place = pixel & 1;
-    int first = place.x + 2 * place.y;
+    // A sample's clip x, y and w are linear in its kernel vector: the frame and the projection
+    // are joined once here, and each sample costs one 3 x 3 product instead of two.
+    vec4 centre = projection * vec4(fragPos, 1.0);
+    mat3 rowsXYW = mat3(projection[0].xyw, projection[1].xyw, projection[2].xyw);
+    mat3 toClip = rowsXYW * TBN;
+    vec3 zRow = vec3(TBN[0].z, TBN[1].z, TBN[2].z);
+
+    int first = (pixel.x & 1) + 2 * (pixel.y & 1);
     float occlusion = 0.0;
     for (int i = 0; i < SAMPLES_PER_PIXEL; ++i) {
-        vec3 samplePos = fragPos + TBN * samples[first + PLACES * i] * RADIUS;
-        vec4 offset = projection * vec4(samplePos, 1.0);
-        offset.xy = offset.xy / offset.w * 0.5 + 0.5;
-        if (offset.w <= 0.0 || any(lessThan(offset.xy, vec2(0.0))) || any(greaterThan(offset.xy, vec2(1.0))))
-            continue;
-        // Empty pixels (position w = 0) occlude nothing.
-        vec4 scene = texture(gPosition, offset.xy);
-        if (scene.w < 0.5)
-            continue;
-        float sampleDepth = (view * vec4(scene.xyz, 1.0)).z;
+        vec3 kernel = samples[first + PLACES * i];
+        vec3 offset = centre.xyw + toClip * kernel;
+        float sampleZ = fragPos.z + dot(zRow, kernel);
+        vec2 uv = offset.xy / offset.z * 0.5 + 0.5;
+        bool onScreen = offset.z > 0.0 && all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
+        // Empty pixels (position w = 0) lie far away: behind every sample, and out of range.
+        vec4 scene = texture(gPosition, uv);
+        float sampleDepth = scene.w > 0.5 ? (view * vec4(scene.xyz, 1.0)).z : -1e4;
         float rangeCheck = smoothstep(0.0, 1.0, RADIUS / abs(fragPos.z - sampleDepth));
-        occlusion += (sampleDepth >= samplePos.z + BIAS ? 1.0 : 0.0) * rangeCheck;
+        occlusion += (onScreen && sampleDepth >= sampleZ + BIAS) ? rangeCheck : 0.0;
     }
     FragColor = vec2(1.0 - occlusion / float(SAMPLES_PER_PIXEL), -fragPos.z);
 }

@@ -4,16 +4,54 @@
 
 #include <GL/glew.h>
 
+#include <string>
 #include <utility>
 
-ComputeShader::ComputeShader(const char* computePath, std::vector<const char*> partPaths)
-    : computePath(computePath), partPaths(std::move(partPaths))
+namespace {
+
+// The define goes after the version line, which nothing but comments may precede; the lines
+// after it keep their numbers, so a compiler message points at the same line in either program.
+// A source without one gets it first, where the compiler still reports what is missing.
+void addDefine(std::string& code, const std::string& define)
+{
+    std::size_t line = 0;
+    int number = 1;
+    while (line < code.size()) {
+        const std::size_t end = code.find('\n', line);
+        const std::size_t text = code.find_first_not_of(" \t", line);
+        if (text != std::string::npos && code.compare(text, 8, "#version") == 0 && end != std::string::npos) {
+            code.insert(end + 1, "#define " + define + "\n#line " + std::to_string(number + 1) + "\n");
+            return;
+        }
+        if (end == std::string::npos)
+            break;
+        line = end + 1;
+        ++number;
+    }
+    code.insert(0, "#define " + define + "\n");
+}
+
+} // namespace
+
+ComputeShader::ComputeShader(const char* computePath, std::vector<const char*> partPaths, std::string define,
+                             bool buildNow)
+    : computePath(computePath), partPaths(std::move(partPaths)), define(std::move(define))
 {
     // A failed first build leaves ID at 0; the owner keeps running and reloads after an edit.
-    reload();
+    if (buildNow)
+        reload();
 }
 
 bool ComputeShader::reload()
+{
+    const unsigned int program = build();
+    if (!program)
+        return false;
+    adopt(program);
+    return true;
+}
+
+unsigned int ComputeShader::build()
 {
     std::vector<const char*> paths = {computePath};
     paths.insert(paths.end(), partPaths.begin(), partPaths.end());
@@ -23,7 +61,9 @@ bool ComputeShader::reload()
         stages.emplace_back(paths[i], &code[i]);
     // The files are read before any GL object exists, so a missing file creates nothing.
     if (!ProgramBuild::readStages(stages, sources))
-        return false;
+        return 0;
+    if (!define.empty())
+        addDefine(code.front(), define);
 
     std::vector<unsigned int> compiled;
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -31,11 +71,21 @@ bool ComputeShader::reload()
         if (!compute) {
             for (unsigned int object : compiled)
                 glDeleteShader(object);
-            return false;
+            return 0;
         }
         compiled.push_back(compute);
     }
-    return ProgramBuild::linkInto(ID, compiled, computePath);
+    unsigned int program = 0;
+    ProgramBuild::linkInto(program, compiled, computePath);
+    return program;
+}
+
+void ComputeShader::adopt(unsigned int program)
+{
+    // The old program may still be bound; deleting it only flags it until it is unbound.
+    if (ID)
+        glDeleteProgram(ID);
+    ID = program;
 }
 
 bool ComputeShader::checkCompileErrors(unsigned int object, std::string type)

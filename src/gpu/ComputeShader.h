@@ -18,13 +18,25 @@ public:
     unsigned int ID = 0;
     const char* computePath;
     std::vector<const char*> partPaths; // the files linked in with computePath's
+    // Given to computePath's source as `#define <define>`: one set of files may make several
+    // programs. Empty: none.
+    std::string define;
     // What the last build read: the source file and everything it includes.
     ProgramSources sources;
 
     // The paths are kept, not copied: pass strings that outlive the program (literals).
-    explicit ComputeShader(const char* computePath, std::vector<const char*> partPaths = {});
+    // `buildNow` false: ID stays 0 until the owner builds, for owners that build several
+    // programs together.
+    explicit ComputeShader(const char* computePath, std::vector<const char*> partPaths = {}, std::string define = {},
+                           bool buildNow = true);
 
     bool reload();
+    // A new program from the files as they are now, without replacing ID: 0 (after the message)
+    // when they cannot be read, compiled or linked. For owners that swap in several programs
+    // only when all of them build.
+    unsigned int build();
+    // Makes `program` (from build, not 0) this one's, deleting the previous program.
+    void adopt(unsigned int program);
     bool checkCompileErrors(unsigned int object, std::string type);
     void use();
 

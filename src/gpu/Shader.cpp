@@ -9,13 +9,55 @@
 #include <GL/glew.h>
 
 #include <string>
+#include <utility>
 
-Shader::Shader(const char* vertexPath, const char* fragmentPath, const char* geometryPath)
-    : vertexPath(vertexPath), fragmentPath(fragmentPath), geometryPath(geometryPath)
+Shader::Shader(const char* vertexPath, const char* fragmentPath, const char* geometryPath,
+               std::vector<std::string> variants)
+    : vertexPath(vertexPath), fragmentPath(fragmentPath), geometryPath(geometryPath), variants(std::move(variants))
 {
     if (!reload())
         throw ReportedFailure(std::string("cannot build the program of ") + vertexPath);
 }
+
+namespace {
+
+// `line` after the #version line, which must stay first; the line numbers of the compiler's
+// log stay those of the spliced source.
+std::string withLine(const std::string& code, const std::string& line)
+{
+    const std::size_t end = code.find('\n');
+    if (end == std::string::npos)
+        return code;
+    return code.substr(0, end + 1) + line + "\n#line 2\n" + code.substr(end + 1);
+}
+
+// One program from the stage sources; 0 after printing the log when a stage does not build.
+unsigned int buildProgram(const std::string& vertexCode, const std::string& fragmentCode,
+                          const std::string* geometryCode)
+{
+    unsigned int vertex = ProgramBuild::compileStage(GL_VERTEX_SHADER, vertexCode, "VERTEX", "");
+    if (!vertex)
+        return 0;
+    unsigned int fragment = ProgramBuild::compileStage(GL_FRAGMENT_SHADER, fragmentCode, "FRAGMENT", "");
+    if (!fragment) {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    unsigned int geometry = 0;
+    if (geometryCode) {
+        geometry = ProgramBuild::compileStage(GL_GEOMETRY_SHADER, *geometryCode, "GEOMETRY", "");
+        if (!geometry) {
+            glDeleteShader(vertex);
+            glDeleteShader(fragment);
+            return 0;
+        }
+    }
+    unsigned int program = 0;
+    ProgramBuild::linkInto(program, {vertex, fragment, geometry}, "");
+    return program;
+}
+
+} // namespace
 
 bool Shader::reload()
 {
@@ -27,25 +69,26 @@ bool Shader::reload()
             {{vertexPath, &vertexCode}, {fragmentPath, &fragmentCode}, {geometryPath, &geometryCode}}, sources))
         return false;
 
-    unsigned int vertex = ProgramBuild::compileStage(GL_VERTEX_SHADER, vertexCode, "VERTEX", "");
-    if (!vertex)
-        return false;
-    unsigned int fragment = ProgramBuild::compileStage(GL_FRAGMENT_SHADER, fragmentCode, "FRAGMENT", "");
-    if (!fragment) {
-        glDeleteShader(vertex);
-        return false;
-    }
-    unsigned int geometry = 0;
-    if (geometryPath) {
-        geometry = ProgramBuild::compileStage(GL_GEOMETRY_SHADER, geometryCode, "GEOMETRY", "");
-        if (!geometry) {
-            glDeleteShader(vertex);
-            glDeleteShader(fragment);
+    std::vector<unsigned int> built;
+    for (std::size_t i = 0; i <= variants.size(); ++i) {
+        const unsigned int program =
+            buildProgram(vertexCode, i == 0 ? fragmentCode : withLine(fragmentCode, variants[i - 1]),
+                         geometryPath ? &geometryCode : nullptr);
+        if (!program) {
+            for (unsigned int done : built)
+                glDeleteProgram(done);
             return false;
         }
+        built.push_back(program);
     }
-
-    return ProgramBuild::linkInto(ID, {vertex, fragment, geometry}, "");
+    // The old programs may still be bound; deleting one only flags it until it is unbound.
+    glDeleteProgram(ID);
+    for (unsigned int old : variantIDs)
+        glDeleteProgram(old);
+    ID = built.front();
+    variantIDs.assign(built.begin() + 1, built.end());
+    inUse = 0;
+    return true;
 }
 
 bool Shader::checkCompileErrors(unsigned int object, std::string type)
@@ -55,32 +98,44 @@ bool Shader::checkCompileErrors(unsigned int object, std::string type)
 
 void Shader::use()
 {
+    inUse = ID;
     glUseProgram(ID);
+}
+
+void Shader::useVariant(std::size_t variant)
+{
+    inUse = variantIDs.at(variant);
+    glUseProgram(inUse);
+}
+
+int Shader::location(const char* name) const
+{
+    return glGetUniformLocation(inUse ? inUse : ID, name);
 }
 
 void Shader::setInt(const std::string& name, int value) const
 {
-    glUniform1i(glGetUniformLocation(ID, name.c_str()), value);
+    glUniform1i(location(name.c_str()), value);
 }
 
 void Shader::setFloat(const char* name, float value)
 {
-    glUniform1f(glGetUniformLocation(ID, name), value);
+    glUniform1f(location(name), value);
 }
 
 void Shader::setVec2(const char* name, glm::vec2& value)
 {
-    glUniform2fv(glGetUniformLocation(ID, name), 1, &value[0]);
+    glUniform2fv(location(name), 1, &value[0]);
 }
 
 void Shader::setVec3(const char* name, glm::vec3& value)
 {
-    glUniform3fv(glGetUniformLocation(ID, name), 1, &value[0]);
+    glUniform3fv(location(name), 1, &value[0]);
 }
 
 void Shader::setMat4(const char* name, glm::mat4 value)
 {
-    glUniformMatrix4fv(glGetUniformLocation(ID, name), 1, GL_FALSE, &value[0][0]);
+    glUniformMatrix4fv(location(name), 1, GL_FALSE, &value[0][0]);
 }
 
 void Shader::setDirLight(const char* name, DirLight* light)

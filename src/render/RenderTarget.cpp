@@ -68,6 +68,8 @@ void RenderTarget::deleteShader(Shader* shader)
     if (!shader)
         return;
     glDeleteProgram(shader->ID);
+    for (unsigned int variant : shader->variantIDs)
+        glDeleteProgram(variant);
     delete shader;
 }
 

@@ -21,6 +21,9 @@
 #include <GL/glew.h>
 
 #include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 Shader* Renderer::mainShader = nullptr;
 Shader* Renderer::skinningShader = nullptr;
@@ -33,6 +36,8 @@ SSAO* Renderer::ssao = nullptr;
 Quad* Renderer::quad = nullptr;
 LightShafts* Renderer::lightShafts = nullptr;
 std::atomic<bool> Renderer::reloadShader{false};
+bool Renderer::lightingByClass = true;
+bool Renderer::windowHasDepth = false;
 bool Renderer::resizeViewport = false;
 
 namespace {
@@ -69,6 +74,15 @@ const LightingInput lightingInputs[] = {
 
 constexpr int lightShaftsUnit = 12;
 
+// The lighting program's class variants (main.frag): the classifier, then the two classes it
+// sends on to a program of their own, at the depth each class is drawn at (main.frag's
+// FRONT_DEPTH and SURFACE_DEPTH).
+enum LightingVariant { classifyPixels, frontPixels, surfacePixels };
+const std::vector<std::string> lightingVariants = {
+    "#define LIGHTING_CLASSIFY", "#define LIGHTING_FRONT", "#define LIGHTING_SURFACE"};
+constexpr double frontDepth = 0.0;
+constexpr double surfaceDepth = 1.0;
+
 } // namespace
 
 void Renderer::init()
@@ -77,12 +91,18 @@ void Renderer::init()
     skinningShader = new Shader("assets/shaders/skinning.vert", "assets/shaders/skinning.frag");
     watchRendererShader("assets/shaders/skinning.vert");
     watchRendererShader("assets/shaders/skinning.frag");
-    mainShader = new Shader("assets/shaders/main.vert", "assets/shaders/main.frag");
+    mainShader = new Shader("assets/shaders/main.vert", "assets/shaders/main.frag", nullptr, lightingVariants);
     watchRendererShader("assets/shaders/main.vert");
     watchRendererShader("assets/shaders/main.frag");
     skinningShader->sources.follow(reloadShader, ProgramSources::Follow::includes);
     mainShader->sources.follow(reloadShader, ProgramSources::Follow::includes);
     std::cout << "hello" << std::endl;
+    // The lighting sorts pixels into classes through the window's depth buffer; without one,
+    // every pixel would pass every class's test, so it is drawn in one program instead.
+    GLint depthBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &depthBits);
+    windowHasDepth = depthBits > 0;
 
     coral = new Material(glm::vec3(1.0f), glm::vec3(1.0f), glm::vec3(0.5f), 32.0f);
     cubeMap = new CubeMap(World::getPointLight().at(0)->position, 1024);
@@ -157,9 +177,43 @@ bool Renderer::resizeTargets()
 void Renderer::renderLighting()
 {
     lightShafts->render(PassSwitches::lightingInput("caustics", World::getCaustics()), quad);
-    mainShader->use();
+    for (int unit = 0; unit < 12; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        const LightingInput& input = lightingInputs[unit];
+        glBindTexture(input.target, PassSwitches::lightingInput(input.sampler, input.texture()));
+    }
+    // Past the frame's twelve textures: the shafts gathered just now.
+    glActiveTexture(GL_TEXTURE0 + lightShaftsUnit);
+    glBindTexture(GL_TEXTURE_2D, lightShafts->texture);
+    if (!lightingByClass || !windowHasDepth) {
+        mainShader->use();
+        drawLighting();
+        return;
+    }
+    // The classifier leaves each pixel's class in the window's depth buffer; each class's
+    // program is then drawn at that depth alone, and the rasteriser shades no block of pixels
+    // that holds none of its class.
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_ALWAYS);
+    mainShader->useVariant(classifyPixels);
+    drawLighting();
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_EQUAL);
+    for (auto [variant, depth] : {std::pair{frontPixels, frontDepth}, std::pair{surfacePixels, surfaceDepth}}) {
+        glDepthRange(depth, depth);
+        mainShader->useVariant(variant);
+        drawLighting();
+    }
+    glDepthRange(0.0, 1.0);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::drawLighting()
+{
     for (int unit = 0; unit < 12; ++unit)
         mainShader->setInt(lightingInputs[unit].sampler, unit);
+    mainShader->setInt("shafts", lightShaftsUnit);
     mainShader->setDirLight("light", World::getDirLight());
     mainShader->setMaterial("material", coral);
     mainShader->setMat4("lightSpaceMatrix", World::getLightSpaceMatrix());
@@ -168,15 +222,6 @@ void Renderer::renderLighting()
     glm::vec3 viewPos = Window::getCamera()->getPosition();
     mainShader->setVec3("viewPos", viewPos);
     Window::setMatrices(mainShader);
-    for (int unit = 0; unit < 12; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        const LightingInput& input = lightingInputs[unit];
-        glBindTexture(input.target, PassSwitches::lightingInput(input.sampler, input.texture()));
-    }
-    // Past the frame's twelve textures: the shafts gathered just now.
-    mainShader->setInt("shafts", lightShaftsUnit);
-    glActiveTexture(GL_TEXTURE0 + lightShaftsUnit);
-    glBindTexture(GL_TEXTURE_2D, lightShafts->texture);
     quad->render(mainShader);
 }
 

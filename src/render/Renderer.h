@@ -36,10 +36,15 @@ public:
     static Quad* quad;
     static LightShafts* lightShafts;
     static std::atomic<bool> reloadShader;
+    // The lighting drawn per class of pixel (the default), or in one program that does every
+    // class: the picture both must make.
+    static bool lightingByClass;
     static bool resizeViewport;
 
 private:
     static void reloadShaders();
     static bool resizeTargets();
     static void renderLighting();
+    static void drawLighting();
+    static bool windowHasDepth;
 };

@@ -35,6 +35,20 @@ private:
 // The raw occlusion with the view depth of the pixel it belongs to, so that the full-size blur
 // can keep the term of one surface off another.
 const TextureFormat occlusionAndDepth{GL_RG16F, GL_RG, GL_FLOAT, false};
+// What the pixels without geometry hold in the occlusion targets: unoccluded and far away.
+const float emptyTexel[4] = {1.0f, 1e4f, 0.0f, 0.0f};
+const float unoccluded[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+
+// Draws the bound pass's quad only where the bound depth buffer shows geometry (the quad lies
+// on the far plane), so that pixels of open sky and water cost nothing but the clear.
+void drawWhereGeometry(SSAO& ssao)
+{
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_GREATER);
+    ssao.renderQuad();
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+}
 
 float signedDraw(MinimalStandard& random)
 {
@@ -56,20 +70,24 @@ SSAO::SSAO(GBuffer* gBuffer) : gBuffer(gBuffer)
     // Its files follow the fixed watch table.
     joinShader = new Shader("assets/shaders/ssao.vert", "assets/shaders/ssao_join.frag");
     joinShader->sources.follow(shaderChanged, ProgramSources::Follow::everything);
+    markShader = new Shader("assets/shaders/ssao.vert", "assets/shaders/ssao_mark.frag");
+    markShader->sources.follow(shaderChanged, ProgramSources::Follow::everything);
     resize();
 }
 
 SSAO::~SSAO()
 {
     const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture, ssaoColorBufferHalfBlur};
-    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO};
+    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO, ssaoMarkFBO};
     glDeleteTextures(4, textures);
-    glDeleteFramebuffers(3, framebuffers);
+    glDeleteFramebuffers(4, framebuffers);
+    glDeleteRenderbuffers(1, &ssaoHalfDepth);
     glDeleteVertexArrays(1, &quadVAO);
     glDeleteBuffers(1, &quadVBO);
     RenderTarget::deleteShader(shader);
     RenderTarget::deleteShader(blurShader);
     RenderTarget::deleteShader(joinShader);
+    RenderTarget::deleteShader(markShader);
 }
 
 int SSAO::halfSize(int size)
@@ -111,25 +129,36 @@ void SSAO::resize()
 {
     // Deleting name 0 is ignored, so the first call needs no special case.
     const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture, ssaoColorBufferHalfBlur};
-    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO};
-    glDeleteFramebuffers(3, framebuffers);
+    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO, ssaoMarkFBO};
+    glDeleteFramebuffers(4, framebuffers);
     glDeleteTextures(4, textures);
+    glDeleteRenderbuffers(1, &ssaoHalfDepth);
+    kernelProgram = 0;
 
     const int w = RenderTarget::windowWidth();
     const int h = RenderTarget::windowHeight();
+    // The half-size targets share one depth buffer, the geometry mark of ssao_mark.frag; the
+    // window-sized one is tested against the G-buffer's own depth (made before this, at the
+    // same size). The occlusion target's check speaks for every half-size one.
+    glGenFramebuffers(1, &ssaoMarkFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoMarkFBO);
+    ssaoHalfDepth = RenderTarget::attachDepth(halfSize(w), halfSize(h));
+    glDrawBuffer(GL_NONE);
     glGenFramebuffers(1, &ssaoFBO);
     glGenFramebuffers(1, &ssaoBlurFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
     ssaoColorBuffer = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, occlusionAndDepth, halfSize(w), halfSize(h));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ssaoHalfDepth);
     RenderTarget::checkComplete("SSAO Framebuffer not complete!");
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
     ssaoColorBufferBlur = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::red, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gBuffer->rboDepth);
     RenderTarget::checkComplete("SSAO Blur Framebuffer not complete!");
-    // The size and format of the occlusion target, whose check speaks for both.
     glGenFramebuffers(1, &ssaoHalfBlurFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoHalfBlurFBO);
     ssaoColorBufferHalfBlur =
         RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, occlusionAndDepth, halfSize(w), halfSize(h));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ssaoHalfDepth);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     std::vector<glm::vec3> noise;
@@ -150,42 +179,62 @@ void SSAO::render()
         shader->reload();
         blurShader->reload();
         joinShader->reload();
+        markShader->reload();
     }
-    // Both quads cover every pixel with blending off, so neither target is cleared first.
     // Occlusion changes slowly across a surface: it is found at half the window's size and
-    // joined back to the full size by depth in the blur.
+    // joined back to the full size by depth. Every pass but the first is drawn only where there
+    // is geometry; the rest of each target is cleared to what an empty pixel holds.
     const int w = RenderTarget::windowWidth();
     const int h = RenderTarget::windowHeight();
     glViewport(0, 0, halfSize(w), halfSize(h));
+    // The mark is written and read through the depth test.
+    glEnable(GL_DEPTH_TEST);
+
+    // The geometry mark, every pixel written: no clear.
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoMarkFBO);
+    markShader->use();
+    Window::setScreenSize(markShader);
+    markShader->setInt("gPosition", 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, gBuffer->gPosition);
+    glDepthFunc(GL_ALWAYS);
+    renderQuad();
+    glDepthFunc(GL_LESS);
+
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
+    glClearBufferfv(GL_COLOR, 0, emptyTexel);
     shader->use();
     Window::setMatrices(shader);
     Window::setScreenSize(shader);
-    for (int i = 0; i < kernelSize; ++i)
-        shader->setVec3(("samples[" + std::to_string(i) + "]").c_str(), ssaoKernel[i]);
+    // The kernel never changes: it is set once for each program built.
+    if (kernelProgram != shader->ID) {
+        for (int i = 0; i < kernelSize; ++i)
+            shader->setVec3(("samples[" + std::to_string(i) + "]").c_str(), ssaoKernel[i]);
+        kernelProgram = shader->ID;
+    }
     shader->setInt("gPosition", 0);
     shader->setInt("gNormal", 1);
     shader->setInt("texNoise", 2);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, gBuffer->gPosition);
+    // gPosition is still bound to unit 0 from the mark.
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gBuffer->gNormal);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
-    renderQuad();
+    drawWhereGeometry(*this);
 
     // The blur, at the same half size: 16 texels a pixel cost four times as much at the
     // window's size.
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoHalfBlurFBO);
+    glClearBufferfv(GL_COLOR, 0, emptyTexel);
     blurShader->use();
     blurShader->setInt("ssaoInput", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, ssaoColorBuffer);
-    renderQuad();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    drawWhereGeometry(*this);
     glViewport(0, 0, w, h);
 
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
+    glClearBufferfv(GL_COLOR, 0, unoccluded);
     joinShader->use();
     Window::setMatrices(joinShader);
     joinShader->setInt("ssaoInput", 0);
@@ -194,7 +243,7 @@ void SSAO::render()
     glBindTexture(GL_TEXTURE_2D, ssaoColorBufferHalfBlur);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gBuffer->gPosition);
-    renderQuad();
+    drawWhereGeometry(*this);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

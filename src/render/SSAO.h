@@ -12,7 +12,7 @@ class Shader;
 // hemisphere kernel with a tiled 4 x 4 rotation noise, found at half the window's size
 // (`ssaoColorBuffer`: occlusion and view depth), blurred at that size (`ssaoColorBufferHalfBlur`)
 // and joined back to the window's size by depth (`ssaoColorBufferBlur`, what the lighting pass
-// reads).
+// reads). Each pass after the first is drawn only where a depth buffer shows geometry.
 class SSAO {
 public:
     static constexpr int kernelSize = 64;
@@ -53,4 +53,11 @@ public:
     unsigned int ssaoColorBufferHalfBlur = 0;
     unsigned int ssaoHalfBlurFBO = 0;
     Shader* joinShader = nullptr;
+    // The first step at half size ("assets/shaders/ssao_mark.frag"): a depth buffer that marks
+    // the pixels with geometry (`ssaoHalfDepth`), which the half-size passes are drawn against.
+    unsigned int ssaoHalfDepth = 0;
+    unsigned int ssaoMarkFBO = 0;
+    Shader* markShader = nullptr;
+    // The program the kernel was last set on; 0 after a resize.
+    unsigned int kernelProgram = 0;
 };

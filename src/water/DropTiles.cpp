@@ -2,28 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// The work groups along one axis whose texels may lie within `radius` of `center`: texel i sits
-// at i / texels. Doubles and a clamp before the conversion, so an infinite radius covers the
-// grid instead of overflowing.
-bool groupRange(float center, float radius, unsigned int texels, unsigned int group, unsigned int& first,
-                unsigned int& last)
+// The texels along one axis that may lie within `radius` of `center` (texel i sits at
+// i / texels), from `lowest` to `highest`, not clamped to the grid; and the work groups whose
+// texels, or those within `margin` of them, are among them. Doubles and a clamp before the
+// conversion, so an infinite radius covers the grid instead of overflowing.
+bool groupRange(float center, float radius, unsigned int texels, unsigned int group, unsigned int margin,
+                double& lowest, double& highest, unsigned int& first, unsigned int& last)
 {
-    const double lowest = std::floor((static_cast<double>(center) - radius) * texels);
-    const double highest = std::ceil((static_cast<double>(center) + radius) * texels);
-    if (highest < 0.0 || lowest > texels - 1.0)
+    lowest = std::floor((static_cast<double>(center) - radius) * texels);
+    highest = std::ceil((static_cast<double>(center) + radius) * texels);
+    if (highest + margin < 0.0 || lowest - margin > texels - 1.0)
         return false;
-    first = static_cast<unsigned int>(std::max(lowest, 0.0)) / group;
-    last = static_cast<unsigned int>(std::min(highest, texels - 1.0)) / group;
+    first = static_cast<unsigned int>(std::max(lowest - margin, 0.0)) / group;
+    last = static_cast<unsigned int>(std::min(highest + margin, texels - 1.0)) / group;
     return true;
 }
 
 } // namespace
 
 void DropTiles::sort(const std::vector<Drop>& drops, unsigned int width, unsigned int height,
-                     unsigned int groupWidth, unsigned int groupHeight)
+                     unsigned int groupWidth, unsigned int groupHeight, unsigned int margin)
 {
     const unsigned int columns = (width + groupWidth - 1) / groupWidth;
     const unsigned int rows = (height + groupHeight - 1) / groupHeight;
@@ -33,19 +35,28 @@ void DropTiles::sort(const std::vector<Drop>& drops, unsigned int width, unsigne
     std::vector<Reach> reach(drops.size());
     std::vector<bool> reaches(drops.size(), false);
     tiles.assign(static_cast<size_t>(columns) * rows, glm::uvec2(0u));
+    const float inf = std::numeric_limits<float>::infinity();
+    areas.assign(tiles.size(), glm::vec4(inf, inf, -inf, -inf));
     for (size_t k = 0; k < drops.size(); ++k) {
         const Drop& drop = drops[k];
         // Also false for a NaN radius or centre: the drop program's strict test meets no texel.
         if (!(drop.radius > 0.0f) || !std::isfinite(drop.center.x) || !std::isfinite(drop.center.y))
             continue;
         Reach& r = reach[k];
-        if (!groupRange(drop.center.x, drop.radius, width, groupWidth, r.x0, r.x1) ||
-            !groupRange(drop.center.y, drop.radius, height, groupHeight, r.y0, r.y1))
+        double x0, x1, y0, y1;
+        if (!groupRange(drop.center.x, drop.radius, width, groupWidth, margin, x0, x1, r.x0, r.x1) ||
+            !groupRange(drop.center.y, drop.radius, height, groupHeight, margin, y0, y1, r.y0, r.y1))
             continue;
         reaches[k] = true;
-        for (unsigned int y = r.y0; y <= r.y1; ++y)
-            for (unsigned int x = r.x0; x <= r.x1; ++x)
-                ++tiles[static_cast<size_t>(y) * columns + x].y;
+        const glm::vec4 area(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1));
+        for (unsigned int y = r.y0; y <= r.y1; ++y) {
+            for (unsigned int x = r.x0; x <= r.x1; ++x) {
+                const size_t g = static_cast<size_t>(y) * columns + x;
+                ++tiles[g].y;
+                areas[g] = glm::vec4(glm::min(glm::vec2(areas[g]), glm::vec2(area)),
+                                     glm::max(glm::vec2(areas[g].z, areas[g].w), glm::vec2(area.z, area.w)));
+            }
+        }
     }
     unsigned int first = 0;
     reached.clear();

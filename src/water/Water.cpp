@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -25,6 +26,10 @@ namespace {
 
 // Each invocation of the step program writes a block of 2 x 2 texels (step.comp).
 constexpr unsigned int blockTexels = 2;
+// The step program with its drops adds each drop to 24 heights an invocation near it, the drop
+// pass to one texel: past a few drops in one work group the two passes cost less (2 000 drops:
+// 10 ms against 95 on three cores).
+constexpr unsigned int dropsPerGroupInTheStep = 4;
 
 } // namespace
 
@@ -40,9 +45,11 @@ Water::Water(unsigned int width, unsigned int height)
     std::fflush(stdout);
 
     dropShader = new ComputeShader("assets/shaders/water/drop.comp");
-    stepShader = new ComputeShader("assets/shaders/water/step.comp",
-                                   {"assets/shaders/water/update.comp", "assets/shaders/water/normal.comp"});
-    for (ComputeShader* program : {dropShader, stepShader})
+    const std::vector<const char*> stepParts = {"assets/shaders/water/update.comp", "assets/shaders/water/normal.comp"};
+    stepShader = new ComputeShader("assets/shaders/water/step.comp", stepParts, {}, false);
+    dropStepShader = new ComputeShader("assets/shaders/water/step.comp", stepParts, "WATER_DROPS", false);
+    buildStep();
+    for (ComputeShader* program : {dropShader, stepShader, dropStepShader})
         program->sources.follow(reloadCompute, ProgramSources::Follow::includes);
 
     causticsShader = new Shader("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag");
@@ -69,6 +76,8 @@ Water::Water(unsigned int width, unsigned int height)
     glCreateBuffers(1, &dropBuffer);
     glCreateTextures(GL_TEXTURE_BUFFER, 1, &dropTexture);
     glCreateBuffers(1, &tileBuffer);
+    glCreateBuffers(1, &stepDropBuffer);
+    glCreateTextures(GL_TEXTURE_BUFFER, 1, &stepDropTexture);
     registerFiles();
 
     buildSurfaceMesh();
@@ -89,6 +98,7 @@ Water::~Water()
     delete next;
     delete dropShader;
     delete stepShader;
+    delete dropStepShader;
     delete causticsShader;
     delete environmentShader;
     delete caustics;
@@ -109,7 +119,7 @@ void Water::update(float dt)
     // Flags are cleared before acting, so a save during the rebuild triggers another one.
     if (reloadCompute.exchange(false)) {
         dropShader->reload();
-        stepShader->reload();
+        buildStep();
         std::cout << "reload test computing shader" << std::endl;
     }
     if (reloadDrops.exchange(false)) {
@@ -127,8 +137,62 @@ void Water::advanceStep()
 {
     falling.clear();
     schedule.advance(steps.timeStep, [this](const Drop& drop) { falling.push_back(drop); });
-    addDrops(falling);
-    stepSimulation();
+    stepWith(falling);
+}
+
+void Water::buildStep()
+{
+    // The second is not tried when the first fails: it would print the same message again.
+    const unsigned int plain = stepShader->build();
+    const unsigned int withDrops = plain ? dropStepShader->build() : 0;
+    if (!withDrops) {
+        glDeleteProgram(plain);
+        return;
+    }
+    stepShader->adopt(plain);
+    dropStepShader->adopt(withDrops);
+}
+
+void Water::stepWith(const std::vector<Drop>& drops)
+{
+    if (drops.empty() || dropStepShader->ID == 0) {
+        // Without a step program the drops still fall, as they do while it is being fixed.
+        addDrops(drops);
+        stepSimulation();
+        return;
+    }
+    GLint group[3] = {1, 1, 1};
+    glGetProgramiv(dropStepShader->ID, GL_COMPUTE_WORK_GROUP_SIZE, group);
+    // A group reads the heights two texels around its own (step.comp).
+    stepDropTiles.sort(drops, current->width, current->height, static_cast<unsigned int>(group[0]) * blockTexels,
+                       static_cast<unsigned int>(group[1]) * blockTexels, 2);
+    if (stepDropTiles.reached.empty()) {
+        stepSimulation();
+        return;
+    }
+    for (const glm::uvec4& reached : stepDropTiles.reached) {
+        if (reached.w > dropsPerGroupInTheStep) {
+            addDrops(drops);
+            stepSimulation();
+            return;
+        }
+    }
+    // One store: two texels a group (its run of drops, the texels they reach), then the drops.
+    const std::vector<glm::uvec2>& tiles = stepDropTiles.tiles;
+    const std::vector<glm::vec4>& entries = stepDropTiles.entries;
+    const size_t runs = 2 * tiles.size();
+    stepDrops.resize(runs + entries.size());
+    for (size_t g = 0; g < tiles.size(); ++g) {
+        stepDrops[2 * g] = glm::vec4(static_cast<float>(runs + tiles[g].x), static_cast<float>(tiles[g].y), 0.0f, 0.0f);
+        stepDrops[2 * g + 1] = stepDropTiles.areas[g];
+    }
+    std::copy(entries.begin(), entries.end(), stepDrops.begin() + static_cast<std::ptrdiff_t>(runs));
+    // A new store every pass: the previous pass may still be reading the old one.
+    glNamedBufferData(stepDropBuffer, static_cast<GLsizeiptr>(stepDrops.size() * sizeof(glm::vec4)), stepDrops.data(),
+                      GL_STREAM_DRAW);
+    glTextureBuffer(stepDropTexture, GL_RGBA32F, stepDropBuffer);
+    glBindTextureUnit(2, stepDropTexture);
+    runStep(*dropStepShader, true);
 }
 
 void Water::stepOnce()
@@ -183,27 +247,27 @@ void Water::addDrops(const std::vector<Drop>& drops)
 
 void Water::stepSimulation()
 {
-    runStep(true);
+    runStep(*stepShader, true);
 }
 
 void Water::updateNormals()
 {
-    runStep(false);
+    runStep(*stepShader, false);
 }
 
-void Water::runStep(bool waves)
+void Water::runStep(ComputeShader& program, bool waves)
 {
-    if (stepShader->ID == 0)
+    if (program.ID == 0)
         return;
-    stepShader->use();
-    stepShader->setInt("waves", waves ? 1 : 0);
+    program.use();
+    program.setInt("waves", waves ? 1 : 0);
     glBindTextureUnit(0, current->textureID);
     glBindSampler(0, stepSampler);
     next->bindImage(1, GL_WRITE_ONLY);
     // The group size is the source's choice and may change with a reload; the program checks
     // its texels against the grid, so the groups may overhang it.
     GLint group[3] = {1, 1, 1};
-    glGetProgramiv(stepShader->ID, GL_COMPUTE_WORK_GROUP_SIZE, group);
+    glGetProgramiv(program.ID, GL_COMPUTE_WORK_GROUP_SIZE, group);
     const auto groups = [](unsigned int texels, GLint size) {
         const unsigned int groupTexels = static_cast<unsigned int>(size) * blockTexels;
         return (texels + groupTexels - 1) / groupTexels;

@@ -15,9 +15,9 @@ class ComputeShader;
 class Shader;
 class WaterTexture;
 
-// The height-field water: simulated on the GPU by two compute programs (the drops of a step in
-// place where they fall, then the wave update and the normals in one pass) over a ping-pong
-// pair of state textures, disturbed by a scripted drop cycle, drawn as a flat grid mesh that the
+// The height-field water: simulated on the GPU by compute programs (one pass a step for the wave
+// update and the normals, with the drops that fall in it; a drop pass that stamps drops in
+// place) over a ping-pong pair of state textures, disturbed by a scripted drop cycle, drawn as a flat grid mesh that the
 // drawing programs displace from the state texture, plus the pool box and the caustics target.
 class Water {
 public:
@@ -39,8 +39,11 @@ public:
     glm::mat4 envModel;
     WaterTiles surfaceTiles; // the surface mesh's index runs; render draws those in view
     ComputeShader* dropShader = nullptr;
-    // step.comp with update.comp and normal.comp linked in.
+    // step.comp with update.comp and normal.comp linked in, for the steps without drops.
     ComputeShader* stepShader = nullptr;
+    // The same files built with WATER_DROPS, for the steps with drops; rebuilt together with
+    // stepShader, and both are kept when either does not build.
+    ComputeShader* dropStepShader = nullptr;
     WaterTexture* current = nullptr; // the result of the last pass
     WaterTexture* next = nullptr;    // where the next pass writes
     Shader* causticsShader = nullptr;
@@ -57,6 +60,8 @@ public:
     unsigned int dropBuffer = 0; // the drops of one drop pass, by work group (DropTiles)
     unsigned int dropTexture = 0; // dropBuffer as the drop program reads it
     unsigned int tileBuffer = 0; // the work groups a drop reaches, with their runs of dropBuffer
+    unsigned int stepDropBuffer = 0; // the drops of a step with drops, by work group (step.comp)
+    unsigned int stepDropTexture = 0; // stepDropBuffer as the step program reads it
     unsigned int stepSampler = 0; // how the step program reads the state: clamped to the edge
     bool paused = false;     // no step runs (the drop cycle waits too); reloads still apply
 
@@ -76,6 +81,10 @@ public:
     // One fixed step as update runs it, due drops included: paused water moves on by exactly one
     // step.
     void stepOnce();
+    // One wave update with `drops` falling before it, and the normals: the same state as
+    // addDrops and then stepSimulation, in one pass (in those two past a few drops in one work
+    // group).
+    void stepWith(const std::vector<Drop>& drops);
     // Both state textures back to still, flat water.
     void flatten();
     // One wave update and the normals of its new heights.
@@ -94,13 +103,18 @@ private:
     // The drops due in the current step and their sorting, kept to reuse their storage.
     std::vector<Drop> falling;
     DropTiles dropTiles;
+    DropTiles stepDropTiles;
+    std::vector<glm::vec4> stepDrops; // what stepDropBuffer receives
     void registerFiles();
     void buildSurfaceMesh();
     void buildPoolBox();
     void buildCausticsTarget();
+    // Both builds of the step program, or neither: steps with drops and without run one version.
+    void buildStep();
     // The drops that fall due in one step, the wave update and the normals.
     void advanceStep();
-    // One pass of the step program (`waves`: with the wave update, else the normals alone):
-    // `current` on texture unit 0, `next` on image unit 1, then the barrier and the swap.
-    void runStep(bool waves);
+    // One pass of `program`, a build of the step program (`waves`: with the wave update, else
+    // the normals alone): `current` on texture unit 0, `next` on image unit 1, then the barrier
+    // and the swap.
+    void runStep(ComputeShader& program, bool waves);
 };

@@ -60,6 +60,8 @@ rows=(
   "assets/shaders/shafts.frag $MAIN"
   # And the occlusion's join to the window's size.
   "assets/shaders/ssao_join.frag $SILENT"
+  # And the mark of the pixels the occlusion is found for.
+  "assets/shaders/ssao_mark.frag $SILENT"
   # Included files: every owner of a program that includes one reports its rebuild once, even
   # where two of its programs include it (main and skinning; the geometry and light-view pass).
   "assets/shaders/common/constants.glsl $MAIN,$WATER,$CAUSTICS"

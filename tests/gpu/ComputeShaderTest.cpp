@@ -201,4 +201,55 @@ void main() {
     EXPECT_EQ(dispatchOnce(program, 2), (Texels{0, 2, 4, 6, 0, 2, 4, 6, 0, 2, 4, 6, 0, 2, 4, 6}));
 }
 
+// One file, two programs: the second built with a define. Compiler messages give the same line
+// numbers in both, and build leaves the program in use alone until the owner adopts the new one.
+TEST(ComputeShader, ADefineMakesASecondProgramFromTheSameFile)
+{
+    GlContext::hidden();
+    TempDir dir;
+    const std::string source = R"(#version 450 core
+layout(local_size_x = 4, local_size_y = 4) in;
+layout(r32f, binding = 0) uniform writeonly image2D target;
+uniform float value;
+void main() {
+    ivec2 texel = ivec2(gl_GlobalInvocationID.xy);
+#ifdef TWICE
+    imageStore(target, texel, vec4(2.0 * value + texel.x));
+#else
+    imageStore(target, texel, vec4(value + texel.x));
+#endif
+}
+)";
+    dir.write("shaders/main.comp", source);
+    ScopedWorkingDir cwd(dir.path());
+    ComputeShader plain("shaders/main.comp");
+    ComputeShader twice("shaders/main.comp", {}, "TWICE");
+    EXPECT_EQ(dispatchOnce(plain, 2)[1], 3.0f);
+    EXPECT_EQ(dispatchOnce(twice, 2)[1], 5.0f);
+
+    // Line 8 broken where TWICE is defined: only that program fails, and says line 8.
+    std::string broken = source;
+    broken.replace(broken.find("    imageStore(target, texel, vec4(2.0"), 4, "    not glsl; ");
+    dir.write("shaders/main.comp", broken);
+    const unsigned int working = twice.ID;
+    testing::internal::CaptureStdout();
+    {
+        GlContext::ExpectErrors compilerLog;
+        EXPECT_EQ(twice.build(), 0u);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("0:8("), std::string::npos) << out;
+    EXPECT_EQ(twice.ID, working);
+    EXPECT_TRUE(plain.reload());
+
+    dir.write("shaders/main.comp", source);
+    const unsigned int fresh = twice.build();
+    ASSERT_NE(fresh, 0u);
+    EXPECT_EQ(twice.ID, working) << "not in use before it is adopted";
+    EXPECT_EQ(dispatchOnce(twice, 3)[1], 7.0f);
+    twice.adopt(fresh);
+    EXPECT_EQ(twice.ID, fresh);
+    EXPECT_EQ(dispatchOnce(twice, 3)[0], 6.0f);
+}
+
 } // namespace

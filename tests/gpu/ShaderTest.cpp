@@ -256,6 +256,61 @@ float uniformFloat(unsigned int program, const std::string& name)
     return value;
 }
 
+// The variants' lines pick parts of one source: each program has its own uniforms, the setters
+// write to the one bound last, and an edit that breaks one variant keeps every program.
+TEST(Shader, VariantsAreBuiltWithTheirLineAndKeptTogether)
+{
+    GlContext::hidden();
+    TempDir dir;
+    dir.write("v.vert", plainVert);
+    const char* const parts = "#version 450 core\nout vec4 c;\n#ifdef RED\nuniform float red;\n#endif\n"
+                              "#ifdef BLUE\nuniform float blue;\n#endif\nuniform float base;\n"
+                              "void main(){c=vec4(base);\n#ifdef RED\nc.r=red;\n#endif\n"
+                              "#ifdef BLUE\nc.b=blue;\n#endif\n}\n";
+    dir.write("v.frag", parts);
+    ScopedWorkingDir cwd(dir.path());
+    Shader shader("v.vert", "v.frag", nullptr, {"#define RED", "#define BLUE"});
+    ASSERT_EQ(shader.variantIDs.size(), 2u);
+    const std::vector<unsigned int> programs = {shader.ID, shader.variantIDs[0], shader.variantIDs[1]};
+    const std::vector<std::pair<const char*, std::vector<bool>>> active = {
+        {"base", {true, true, true}}, {"red", {false, true, false}}, {"blue", {false, false, true}}};
+    for (const auto& [name, in] : active)
+        for (std::size_t i = 0; i < programs.size(); ++i)
+            EXPECT_EQ(glGetUniformLocation(programs[i], name) >= 0, in[i]) << name << " in program " << i;
+
+    shader.useVariant(1);
+    shader.setFloat("blue", 0.5f);
+    EXPECT_EQ(uniformFloat(shader.variantIDs[1], "blue"), 0.5f);
+    shader.use();
+    shader.setFloat("base", 0.25f);
+    EXPECT_EQ(uniformFloat(shader.ID, "base"), 0.25f);
+    glUseProgram(0);
+
+    // Broken in the second variant alone, on line 4 of the file: its log names that line.
+    dir.write("v.frag", "#version 450 core\nout vec4 c;\n#ifdef BLUE\nthis is not glsl\n#endif\n"
+                        "void main(){c=vec4(1);}\n");
+    testing::internal::CaptureStdout();
+    {
+        GlContext::ExpectErrors compilerLog;
+        EXPECT_FALSE(shader.reload());
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    expectBuildLog(log, "ERROR::SHADER_COMPILATION_ERROR of type: FRAGMENT");
+    EXPECT_NE(log.find("0:4("), std::string::npos) << log;
+    EXPECT_EQ(shader.ID, programs[0]);
+    EXPECT_EQ(shader.variantIDs, std::vector<unsigned int>(programs.begin() + 1, programs.end()));
+    for (unsigned int program : programs)
+        EXPECT_EQ(glIsProgram(program), GL_TRUE);
+
+    dir.write("v.frag", parts);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(shader.reload());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(shader.variantIDs.size(), 2u);
+    for (unsigned int program : programs)
+        EXPECT_EQ(glIsProgram(program), GL_FALSE) << "the replaced programs are deleted";
+}
+
 class ShaderUniforms : public ::testing::Test {
 protected:
     void SetUp() override

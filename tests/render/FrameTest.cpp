@@ -19,6 +19,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -158,6 +160,55 @@ TEST_F(Frame, PositionWMarksExactlyThePixelsWithGeometry)
     // The start-up view shows the pool and the sky above it.
     EXPECT_GT(drawn, 0u);
     EXPECT_GT(empty, 0u);
+}
+
+// The occlusion passes are drawn only where the G-buffer shows geometry; every other pixel must
+// still hold what an empty pixel means (unoccluded, far away), or the blur and the lighting would
+// read last frame's values there.
+TEST_F(Frame, OcclusionIsFoundExactlyWhereGeometryIsAndEmptyPixelsStayUnoccluded)
+{
+    World::update(1.0f / 60.0f);
+    Renderer::render();
+    const int w = Window::width;
+    const int h = Window::height;
+    std::vector<float> positions(static_cast<std::size_t>(w) * h * 4);
+    glGetTextureImage(Renderer::gbuffer->gPosition, 0, GL_RGBA, GL_FLOAT,
+                      static_cast<GLsizei>(positions.size() * sizeof(float)), positions.data());
+    auto drawnAt = [&](int x, int y) { return positions[(static_cast<std::size_t>(y) * w + x) * 4 + 3] > 0.5f; };
+
+    const int hw = SSAO::halfSize(w);
+    const int hh = SSAO::halfSize(h);
+    std::vector<float> half(static_cast<std::size_t>(hw) * hh * 2);
+    glGetTextureImage(Renderer::ssao->ssaoColorBuffer, 0, GL_RG, GL_FLOAT,
+                      static_cast<GLsizei>(half.size() * sizeof(float)), half.data());
+    std::size_t shaded = 0;
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x) {
+            const float* texel = &half[(static_cast<std::size_t>(y) * hw + x) * 2];
+            // A texel stands for the first window pixel of its 2 x 2 block.
+            if (drawnAt(std::min(2 * x, w - 1), std::min(2 * y, h - 1))) {
+                ASSERT_GT(texel[1], 0.0f) << "texel " << x << ", " << y;
+                ASSERT_LT(texel[1], 1e4f) << "texel " << x << ", " << y << " was not shaded";
+                ++shaded;
+            } else {
+                ASSERT_EQ(texel[0], 1.0f) << "texel " << x << ", " << y;
+                ASSERT_EQ(texel[1], 1e4f) << "texel " << x << ", " << y;
+            }
+        }
+    EXPECT_GT(shaded, 0u);
+
+    std::vector<float> joined(static_cast<std::size_t>(w) * h);
+    glGetTextureImage(Renderer::ssao->ssaoColorBufferBlur, 0, GL_RED, GL_FLOAT,
+                      static_cast<GLsizei>(joined.size() * sizeof(float)), joined.data());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float ao = joined[static_cast<std::size_t>(y) * w + x];
+            if (!drawnAt(x, y)) {
+                ASSERT_EQ(ao, 1.0f) << "pixel " << x << ", " << y;
+            }
+            ASSERT_GE(ao, 0.0f);
+            ASSERT_LE(ao, 1.0f);
+        }
 }
 
 TEST_F(Frame, MinimisedWindowDrawsNothingUntilItHasASizeAgain)
@@ -415,4 +466,38 @@ TEST_F(Frame, TheSunsReceiversLeaveNothingBehindWhereAFishWas)
     fish->position = place;
     World::update(0.0f);
     EXPECT_EQ(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), receiverAt(far)) << "and its old place is clear again";
+}
+
+TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
+{
+    // Above the water, the sky, the pool's rim and the surface all show; below it, the walls,
+    // the swarm and the surface from under it.
+    struct View {
+        const char* name;
+        glm::vec3 position;
+        float pitch;
+    };
+    const View views[] = {{"above", {0.0f, 20.0f, -25.0f}, -10.0f}, {"below", {0.0f, 4.0f, -12.0f}, -25.0f}};
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        camera->position = view.position;
+        camera->yaw = 90.0f;
+        camera->pitch = view.pitch;
+        camera->updateAngle();
+        World::update(0.0f);
+        Renderer::lightingByClass = false;
+        Renderer::render();
+        const std::vector<unsigned char> oneProgram = readFrame();
+        Renderer::lightingByClass = true;
+        Renderer::render();
+        const std::vector<unsigned char> byClass = readFrame();
+        // The same sums in programs compiled apart: rounding may move a channel by one step.
+        int largest = 0;
+        for (std::size_t i = 0; i < byClass.size(); ++i)
+            largest = std::max(largest, std::abs(int(byClass[i]) - int(oneProgram[i])));
+        EXPECT_LE(largest, 1);
+    }
+    camera->setAuto(true);
 }

@@ -218,22 +218,33 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
                         // The blur runs at the occlusion's size before it is joined to the window's.
                         {"ssaoColorBufferHalfBlur", ssao.ssaoColorBufferHalfBlur, GL_RG16F, (w + 1) / 2,
                          (h + 1) / 2, GL_REPEAT}});
-        expectAttached(ssao.ssaoFBO, {ssao.ssaoColorBuffer}, 0);
-        expectAttached(ssao.ssaoBlurFBO, {ssao.ssaoColorBufferBlur}, 0);
-        expectAttached(ssao.ssaoHalfBlurFBO, {ssao.ssaoColorBufferHalfBlur}, 0);
+        // Every pass after the mark is drawn against a depth buffer of its own size that shows
+        // where the geometry is: the half-size mark, or the G-buffer's own depth.
+        expectAttached(ssao.ssaoMarkFBO, {}, ssao.ssaoHalfDepth);
+        expectAttached(ssao.ssaoFBO, {ssao.ssaoColorBuffer}, ssao.ssaoHalfDepth);
+        expectAttached(ssao.ssaoBlurFBO, {ssao.ssaoColorBufferBlur}, gbuffer.rboDepth);
+        expectAttached(ssao.ssaoHalfBlurFBO, {ssao.ssaoColorBufferHalfBlur}, ssao.ssaoHalfDepth);
+        int markSize[2] = {0, 0};
+        glGetNamedRenderbufferParameteriv(ssao.ssaoHalfDepth, GL_RENDERBUFFER_WIDTH, &markSize[0]);
+        glGetNamedRenderbufferParameteriv(ssao.ssaoHalfDepth, GL_RENDERBUFFER_HEIGHT, &markSize[1]);
+        EXPECT_EQ(markSize[0], (w + 1) / 2);
+        EXPECT_EQ(markSize[1], (h + 1) / 2);
     };
     check(320, 200);
     Window::width = 801;
     Window::height = 599;
+    // The renderer resizes the G-buffer first; the join must then test against its new depth.
+    gbuffer.resize();
     ssao.resize();
     check(801, 599);
     expectResizeReplaces(
         [&] {
             return Objects{{ssao.ssaoColorBuffer, ssao.ssaoColorBufferBlur, ssao.noiseTexture,
                             ssao.ssaoColorBufferHalfBlur},
-                           {ssao.ssaoFBO, ssao.ssaoBlurFBO, ssao.ssaoHalfBlurFBO}, {}};
+                           {ssao.ssaoFBO, ssao.ssaoBlurFBO, ssao.ssaoHalfBlurFBO, ssao.ssaoMarkFBO},
+                           {ssao.ssaoHalfDepth}};
         },
-        [&] { ssao.resize(); }, Objects{{gbuffer.gPosition, gbuffer.gNormal}, {gbuffer.fbo}, {}});
+        [&] { ssao.resize(); }, Objects{{gbuffer.gPosition, gbuffer.gNormal}, {gbuffer.fbo}, {gbuffer.rboDepth}});
 }
 
 TEST_F(RenderTargets, ZeroSizedTargetsReportThemselvesIncomplete)

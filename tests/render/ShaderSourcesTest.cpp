@@ -45,6 +45,7 @@ const std::vector<ProgramCase>& scenePrograms()
         {"assets/shaders/ssao.vert", "assets/shaders/ssao.frag", nullptr,
          {"gPosition", "gNormal", "texNoise", "samples[0]", "samples[63]", "projection", "view", "screenSize"}},
         {"assets/shaders/ssao.vert", "assets/shaders/ssao_blur.frag", nullptr, {"ssaoInput"}},
+        {"assets/shaders/ssao.vert", "assets/shaders/ssao_mark.frag", nullptr, {"gPosition", "screenSize"}},
         {"assets/shaders/ssao.vert", "assets/shaders/ssao_join.frag", nullptr, {"ssaoInput", "gPosition", "view"}},
         {"assets/shaders/cubeShadow.vert", "assets/shaders/cubeShadow.frag", "assets/shaders/cubeShadow.geom",
          {"model", "gBones", "animated", "shadowMatrices[0]", "shadowMatrices[5]", "lightPos", "far_plane"}},

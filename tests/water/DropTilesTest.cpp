@@ -97,3 +97,38 @@ TEST(DropTiles, RunsFollowTheListAndCoverPartialGroups)
     EXPECT_EQ(expected, sorted.reached);
     EXPECT_EQ(glm::uvec4(2, 1, last), sorted.reached.back());
 }
+
+// A pass whose groups read two texels beyond their own also gets the drops that reach only
+// those, and learns which texels its drops reach. 64 x 64 texels in 16 x 16 groups, texel i at
+// i / 64.
+TEST(DropTiles, AMarginAddsTheGroupsThatReadWhatADropReaches)
+{
+    struct Case {
+        const char* name;
+        Drop drop;
+        std::set<unsigned int> groups;
+        glm::vec4 area; // the texels reached: lowest column and row, highest column and row
+    };
+    const std::vector<Case> cases = {
+        {"well inside one group", drop(8 / 64.0f, 40 / 64.0f, 2 / 64.0f, 1.0f), {8}, {6, 38, 10, 42}},
+        {"two texels into the next group", drop(17.5f / 64, 8 / 64.0f, 1.5f / 64, 2.0f), {0, 1}, {16, 6, 19, 10}},
+        {"two texels short of the next group", drop(45 / 64.0f, 8 / 64.0f, 1.5f / 64, 3.0f), {2, 3}, {43, 6, 47, 10}},
+        {"outside, reaching only the reads beyond the wall", drop(-0.03f, 8 / 64.0f, 0.01f, 4.0f), {0}, {-3, 7, -1, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropTiles sorted;
+        sorted.sort({c.drop}, 64, 64, 16, 16, 2);
+        EXPECT_EQ(c.groups, groupsHolding(sorted, c.drop.strength));
+        ASSERT_EQ(sorted.tiles.size(), sorted.areas.size());
+        for (unsigned int g = 0; g < 16; ++g)
+            if (c.groups.count(g))
+                EXPECT_EQ(c.area, sorted.areas[g]) << "group " << g;
+            else
+                EXPECT_GT(sorted.areas[g].x, sorted.areas[g].z) << "group " << g << " reaches nothing";
+    }
+    // A group's area holds all of its drops.
+    DropTiles sorted;
+    sorted.sort({drop(8 / 64.0f, 8 / 64.0f, 2 / 64.0f), drop(12 / 64.0f, 4 / 64.0f, 1 / 64.0f)}, 64, 64, 16, 16, 2);
+    EXPECT_EQ(glm::vec4(6, 3, 13, 10), sorted.areas[0]);
+}

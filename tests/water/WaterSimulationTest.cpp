@@ -1,6 +1,8 @@
 #include "WaterFixture.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <string>
@@ -124,7 +126,7 @@ TEST_F(ScriptedWater, UpdateRunsOnlyWholeStepsThenTheNormals)
     EXPECT_EQ(first, water->current) << "no pass below one step";
     EXPECT_EQ(0.0f, maxAbsHeight(readBack(water->current)));
 
-    // One step: the drop at time 0 in place, then one pass for the update and the normals.
+    // One step: one pass for the drop at time 0, the update and the normals.
     water->update(0.01f);
     EXPECT_NE(first, water->current);
     const std::vector<float> state = readBack(water->current);
@@ -306,6 +308,22 @@ std::vector<float> referenceStep(const std::vector<float>& state, int size)
     return next;
 }
 
+// A state in which every texel differs from its neighbours in height and velocity.
+std::vector<float> wavyState(int size)
+{
+    std::vector<float> state(4 * static_cast<size_t>(size) * size);
+    for (int j = 0; j < size; ++j) {
+        for (int i = 0; i < size; ++i) {
+            float* t = &state[4 * (static_cast<size_t>(j) * size + i)];
+            t[0] = 0.01f * std::sin(0.37f * i + 0.013f * j * j) + 0.002f * static_cast<float>((i * 7 + j * 3) % 5);
+            t[1] = 0.2f * std::cos(0.23f * i - 0.41f * j);
+            t[2] = 0.5f; // normals the step replaces
+            t[3] = -0.5f;
+        }
+    }
+    return state;
+}
+
 } // namespace
 
 // Every texel differs from its neighbours, so a neighbour taken from the wrong side, a wall not
@@ -316,16 +334,7 @@ TEST_F(WaterSimulation, StepMatchesTheTexelByTexelUpdateAndNormalsUpToTheWalls)
     for (const int size : {256, 251}) {
         SCOPED_TRACE(size);
         build(static_cast<unsigned int>(size));
-        std::vector<float> state(4 * static_cast<size_t>(size) * size);
-        for (int j = 0; j < size; ++j) {
-            for (int i = 0; i < size; ++i) {
-                float* t = &state[4 * (static_cast<size_t>(j) * size + i)];
-                t[0] = 0.01f * std::sin(0.37f * i + 0.013f * j * j) + 0.002f * static_cast<float>((i * 7 + j * 3) % 5);
-                t[1] = 0.2f * std::cos(0.23f * i - 0.41f * j);
-                t[2] = 0.5f; // normals the step replaces
-                t[3] = -0.5f;
-            }
-        }
+        const std::vector<float> state = wavyState(size);
         glTextureSubImage2D(water->current->textureID, 0, 0, 0, size, size, GL_RGBA, GL_FLOAT, state.data());
         const std::vector<float> expected = referenceStep(state, size);
         water->stepSimulation();
@@ -339,6 +348,83 @@ TEST_F(WaterSimulation, StepMatchesTheTexelByTexelUpdateAndNormalsUpToTheWalls)
         EXPECT_LT(worst[1], 2e-5f) << "velocity";
         EXPECT_LT(worst[2], 1e-5f) << "normal x";
         EXPECT_LT(worst[3], 1e-5f) << "normal z";
+        FileWatcher::stop();
+        water.reset();
+    }
+}
+
+namespace {
+
+Drop dropAt(float x, float y, float radius, float strength)
+{
+    Drop drop;
+    drop.center = glm::vec2(x, y);
+    drop.radius = radius;
+    drop.strength = strength;
+    return drop;
+}
+
+} // namespace
+
+// A step with drops is one pass that adds the drops to every height it reads. Against the drop
+// pass and then the step, over several steps of a moving surface: a drop at a wall, one in a
+// corner and one beyond the opposite corner, one just over the edge of a 16 x 16 group and one
+// just short of the next (the step reads two texels past its own), one from outside reaching
+// in, one reaching nothing, a crowd that overlaps and digs, and drops past the bounds; 251
+// texels leave the last groups partly outside the grid.
+TEST_F(WaterSimulation, StepWithDropsIsTheDropPassThenTheStepTexelByTexel)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int size : {256, 251}) {
+        SCOPED_TRACE(size);
+        build(static_cast<unsigned int>(size));
+        const float texel = 1.0f / static_cast<float>(size);
+        std::vector<Drop> overlapping = crowd(40);
+        overlapping.resize(12);
+        const std::vector<std::vector<Drop>> steps = {
+            {dropAt(0.0f, 0.5f, 0.03f, 0.01f)},
+            {dropAt(0.0f, 0.0f, 0.05f, 0.008f), dropAt(1.0f + texel, 1.0f + texel, 0.04f, -0.004f)},
+            {},
+            {dropAt(17.5f * texel, 0.3f, 2.0f * texel, 0.01f), dropAt(0.6f, 45.5f * texel, 2.4f * texel, 0.01f)},
+            {dropAt(-0.01f, 0.7f, 0.02f, 0.006f), dropAt(-0.5f, 0.5f, 0.1f, 0.01f)},
+            {dropAt(-0.5f, 0.5f, 0.1f, 0.01f)},
+            overlapping,
+            {dropAt(0.5f, 0.5f, 0.03f, 3e38f), dropAt(0.2f, 0.8f, 0.03f, nan), dropAt(0.8f, 0.2f, 0.03f, -0.3f)},
+            {dropAt(0.3f, 0.3f, 0.05f, 0.01f)},
+            crowd(40), // more than a few in one group: the drop pass, then the step
+        };
+        const GLuint onePass = computeInvocations([&] { water->stepSimulation(); });
+        const std::vector<float> start = wavyState(size);
+
+        glTextureSubImage2D(water->current->textureID, 0, 0, 0, size, size, GL_RGBA, GL_FLOAT, start.data());
+        std::vector<std::vector<float>> twoPasses;
+        for (const std::vector<Drop>& drops : steps) {
+            water->addDrops(drops);
+            water->stepSimulation();
+            twoPasses.push_back(readBack(water->current));
+        }
+
+        glTextureSubImage2D(water->current->textureID, 0, 0, 0, size, size, GL_RGBA, GL_FLOAT, start.data());
+        for (size_t step = 0; step < steps.size(); ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const GLuint invocations = computeInvocations([&] { water->stepWith(steps[step]); });
+            if (step + 1 < steps.size())
+                EXPECT_EQ(onePass, invocations);
+            else
+                EXPECT_LT(onePass, invocations);
+            const std::vector<float> folded = readBack(water->current);
+            const std::vector<float>& expected = twoPasses[step];
+            ASSERT_EQ(expected.size(), folded.size());
+            size_t differ = 0, first = 0;
+            for (size_t k = 0; k < folded.size(); ++k) {
+                if (folded[k] != expected[k] && !(std::isnan(folded[k]) && std::isnan(expected[k])))
+                    first = differ++ == 0 ? k : first;
+            }
+            EXPECT_EQ(0u, differ) << "first at texel (" << first / 4 % size << ", " << first / 4 / size
+                                  << ") channel " << first % 4 << ": " << folded[first] << " instead of "
+                                  << expected[first];
+        }
+        EXPECT_GT(maxAbsHeight(twoPasses.back()), 0.05f) << "the drops made waves";
         FileWatcher::stop();
         water.reset();
     }
@@ -373,7 +459,8 @@ TEST_F(CrowdedWater, AStepOfManyDropsCostsTwoPasses)
 {
     build();
     ASSERT_EQ(500u, water->schedule.drops.size());
-    // All the drops in one pass where they reach, then the wave update and the normals in one.
+    // Too many for the step to add them itself: all the drops in one pass where they reach,
+    // then the wave update and the normals in one.
     DropTiles reach;
     reach.sort(water->schedule.drops, 256, 256, 16, 16);
     const GLuint stepPass = computeInvocations([&] { water->updateNormals(); });
@@ -395,10 +482,19 @@ TEST_F(WaterSimulation, HugeDropsAndPoisonedStatesComeBackToCalmWater)
     for (const Case& c : {Case{"huge", 3e38f, 0.0f}, Case{"huge hole", -3e38f, 0.0f}, Case{"infinite", inf, 0.0f},
                           Case{"not a number", nan, 0.0f}, Case{"state of infinities", 0.01f, inf},
                           Case{"state of NaN", 0.01f, nan}}) {
-        SCOPED_TRACE(c.name);
+        for (const bool oneStep : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (oneStep ? ", the drop in the step" : ", the drop before the step"));
         clearToRest(water->current, c.poison);
-        water->addDrop(glm::vec2(0.5f, 0.5f), 0.04f, c.strength);
-        water->stepSimulation();
+        Drop drop;
+        drop.center = glm::vec2(0.5f, 0.5f);
+        drop.radius = 0.04f;
+        drop.strength = c.strength;
+        if (oneStep) {
+            water->stepWith({drop});
+        } else {
+            water->addDrops({drop});
+            water->stepSimulation();
+        }
         water->updateNormals();
         const std::vector<float> soon = readBack(water->current);
         ASSERT_TRUE(allFinite(soon)) << "after one step";
@@ -412,5 +508,70 @@ TEST_F(WaterSimulation, HugeDropsAndPoisonedStatesComeBackToCalmWater)
         const float before = at(calm, 256, 64, 64);
         water->addDrop(glm::vec2(0.25f, 0.25f), 0.04f, 0.01f);
         EXPECT_NEAR(0.01f, at(readBack(water->current), 256, 64, 64) - before, 1e-6f);
+        }
+    }
+}
+
+namespace {
+
+std::string contents(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Both builds of the step program come from the same files: a save rebuilds both, and an edit
+// that breaks either keeps both as they were, with one message naming the file.
+TEST_F(ScriptedWater, BothStepProgramsAreRebuiltTogetherOrKept)
+{
+    build();
+    const std::string stepSource = contents("assets/shaders/water/step.comp");
+    struct Case {
+        const char* file;
+        std::string broken;
+    };
+    const Case cases[] = {
+        {"assets/shaders/water/step.comp", stepSource + "#ifdef WATER_DROPS\nthis is not glsl\n#endif\n"},
+        {"assets/shaders/water/update.comp", "#version 450 core\nthis is not glsl\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string original = contents(c.file);
+        const unsigned int plain = water->stepShader->ID;
+        const unsigned int withDrops = water->dropStepShader->ID;
+        ASSERT_NE(0u, plain);
+        ASSERT_NE(0u, withDrops);
+
+        dir.write(c.file, c.broken);
+        water->reloadCompute = true;
+        testing::internal::CaptureStdout();
+        {
+            GlContext::ExpectErrors compilerLog;
+            water->update(0.0f);
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, out.find(std::string(c.file) + "\nERROR::SHADER_COMPILATION_ERROR")) << out;
+        EXPECT_EQ(out.find("ERROR::"), out.rfind("ERROR::")) << "one message: " << out;
+        EXPECT_EQ(plain, water->stepShader->ID);
+        EXPECT_EQ(withDrops, water->dropStepShader->ID);
+        // The kept programs still make a step with a drop in one pass.
+        const GLuint onePass = computeInvocations([&] { water->stepSimulation(); });
+        Drop drop;
+        drop.center = glm::vec2(0.25f);
+        drop.radius = 0.05f;
+        drop.strength = 0.01f;
+        EXPECT_EQ(onePass, computeInvocations([&] { water->stepWith({drop}); }));
+        EXPECT_GT(at(readBack(water->current), 256, 64, 64), 0.005f);
+
+        dir.write(c.file, original);
+        water->reloadCompute = true;
+        testing::internal::CaptureStdout();
+        water->update(0.0f);
+        EXPECT_EQ("reload test computing shader\n", testing::internal::GetCapturedStdout());
+        EXPECT_NE(plain, water->stepShader->ID) << "rebuilt";
+        EXPECT_NE(withDrops, water->dropStepShader->ID) << "rebuilt";
+        EXPECT_NE(0u, water->dropStepShader->ID);
     }
 }

@@ -182,9 +182,8 @@ void waterStep(benchmark::State& state)
             drops.push_back(drop);
         }
         for (auto _ : state) {
-            // The step as update runs it; stepSimulation computes the normals as well.
-            water.addDrops(drops);
-            water.stepSimulation();
+            // The step as update runs it, the normals included.
+            water.stepWith(drops);
             glFinish();
         }
         FileWatcher::stop();

@@ -50,3 +50,15 @@ float waterBounded(float value, float limit)
         return sign(value) * limit;
     return 0.0;
 }
+
+// A texel's height with one drop added: a smooth cosine bump of height drop.w at drop.xy,
+// falling to 0 at radius drop.z (both in texture coordinates), where the texel sits at
+// `position`. Strict, so a radius of 0 touches nothing and never divides by zero. The drop pass
+// and the step with its drops share it, so both give the same heights to the last bit.
+float waterDropped(float height, vec2 position, vec4 drop)
+{
+    float d = distance(position, drop.xy);
+    if (d < drop.z)
+        height += drop.w * 0.5 * (1.0 + cos(3.14159265 * d / drop.z));
+    return height;
+}

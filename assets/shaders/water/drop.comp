@@ -29,8 +29,6 @@ layout(std430, binding = 1) readonly buffer Groups
     uvec4 groups[];
 };
 
-const float PI = 3.14159265;
-
 void main()
 {
     uvec4 group = groups[gl_WorkGroupID.x];
@@ -41,13 +39,8 @@ void main()
 
     vec4 here = imageLoad(state, texel);
     vec2 position = vec2(texel) / vec2(size);
-    for (uint k = group.z; k < group.z + group.w; ++k) {
-        vec4 drop = texelFetch(drops, int(k));
-        float d = distance(position, drop.xy);
-        // Strict, so a radius of 0 touches nothing and never divides by zero.
-        if (d < drop.z)
-            here.r += drop.w * 0.5 * (1.0 + cos(PI * d / drop.z));
-    }
+    for (uint k = group.z; k < group.z + group.w; ++k)
+        here.r = waterDropped(here.r, position, texelFetch(drops, int(k)));
     here.r = waterBounded(here.r, MAX_WATER_HEIGHT);
     imageStore(state, texel, here);
 }

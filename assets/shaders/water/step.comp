@@ -7,7 +7,10 @@
 // One step of the waves and the normals of its new heights, in one pass: update.comp holds the
 // wave update and normal.comp the normals; they are compiled on their own and linked into this
 // program, which reads the state, keeps every height and velocity within its bounds and writes
-// the result. (The drops of a step are stamped before, by drop.comp.)
+// the result. Built twice: as it stands for the steps in which no drop falls, and with
+// WATER_DROPS defined for those with drops, which it adds to every height it reads, as the drop
+// pass (drop.comp) would have stamped them before, so that such a step is one pass as well.
+// Only the steps with drops pay for the drop code.
 //
 // Every pass over the grid costs the software rasteriser a fixed price besides its work, so the
 // wave update and the normals share one. Each invocation writes a 2 x 2 block: the normals of
@@ -27,6 +30,16 @@ layout(rgba32f, binding = 1) writeonly uniform image2D stateOut;
 // False: no wave update, only the normals of the heights as they are (heights and velocities
 // are kept).
 uniform bool waves;
+
+#ifdef WATER_DROPS
+// The drops of the step by work group. Group g (g = row * columns + column) has texels 2g, with
+// the first entry of its run and the run's length in x and y, and 2g + 1, with the texels its
+// drops may reach (lowest column and row, highest column and row). Each entry is a drop (xy =
+// centre, z = radius, w = strength), a group's in list order: every drop that reaches its
+// texels or the two around them that it reads. A buffer texture: the rasteriser fetches texels
+// for all lanes at once but loads from storage buffers lane by lane.
+layout(binding = 2) uniform samplerBuffer drops;
+#endif
 
 // update.comp
 float waterVelocity(float height, float velocity, float right, float left, float front, float back);
@@ -48,6 +61,41 @@ vec4 velocitiesAt(int x, int y)
 {
     return textureGather(stateIn, (vec2(origin + ivec2(x, y)) + 1.0) / vec2(size), 1);
 }
+
+#ifdef WATER_DROPS
+// The 24 heights that the new states below read, from `origin`: the 4 x 4 texels from (-1, -1)
+// around the block, and the two beyond each of its sides.
+const ivec2 readOffsets[24] = ivec2[](
+    ivec2(0, -2), ivec2(1, -2),
+    ivec2(-1, -1), ivec2(0, -1), ivec2(1, -1), ivec2(2, -1),
+    ivec2(-2, 0), ivec2(-1, 0), ivec2(0, 0), ivec2(1, 0), ivec2(2, 0), ivec2(3, 0),
+    ivec2(-2, 1), ivec2(-1, 1), ivec2(0, 1), ivec2(1, 1), ivec2(2, 1), ivec2(3, 1),
+    ivec2(-1, 2), ivec2(0, 2), ivec2(1, 2), ivec2(2, 2),
+    ivec2(0, 3), ivec2(1, 3));
+// Those heights, in that order from read0.x, while the drops are added.
+vec4 read0, read1, read2, read3, read4, read5;
+
+// Moves every height of read0 to read5 one place down, `last` into the last place: 24 turns
+// bring each back where it was. The drops are added in a loop over the heights, each turn
+// changing the first: llvmpipe runs both sides of every branch and a loop's body at least once
+// even where no lane enters it, so lanes far from every drop pay for one height, not 24.
+void turn(float last)
+{
+    read0 = vec4(read0.yzw, read1.x);
+    read1 = vec4(read1.yzw, read2.x);
+    read2 = vec4(read2.yzw, read3.x);
+    read3 = vec4(read3.yzw, read4.x);
+    read4 = vec4(read4.yzw, read5.x);
+    read5 = vec4(read5.yzw, last);
+}
+
+// The texel's place as the drop pass sees it; beyond a wall the gather read the texel at the
+// wall, so that one's.
+vec2 dropPosition(ivec2 texel)
+{
+    return vec2(clamp(texel, ivec2(0), size - 1)) / vec2(size);
+}
+#endif
 
 // The new height and velocity of a texel from its state and its neighbours' heights.
 vec2 wave(vec2 here, float right, float left, float front, float back)
@@ -94,6 +142,53 @@ void main()
     vec4 hm2_2 = heightsAt(-2, 2);
     vec4 h0_2 = heightsAt(0, 2);
     vec4 h2_2 = heightsAt(2, 2);
+#ifdef WATER_DROPS
+    // The group's drops, in list order, each added to the heights in that order, and each
+    // height bounded after them all: the sums and bounds of the drop pass.
+    int group = 2 * int(gl_WorkGroupID.y * gl_NumWorkGroups.x + gl_WorkGroupID.x);
+    vec4 run = texelFetch(drops, group);
+    vec4 area = texelFetch(drops, group + 1);
+    read0 = vec4(h0_m2.w, h0_m2.z, hm2_m2.y, h0_m2.x);
+    read1 = vec4(h0_m2.y, h2_m2.x, hm2_0.w, hm2_0.z);
+    read2 = vec4(h0_0.w, h0_0.z, h2_0.w, h2_0.z);
+    read3 = vec4(hm2_0.x, hm2_0.y, h0_0.x, h0_0.y);
+    read4 = vec4(h2_0.x, h2_0.y, hm2_2.z, h0_2.w);
+    read5 = vec4(h0_2.z, h2_2.w, h0_2.x, h0_2.y);
+    // Lanes whose heights no drop of the group reaches skip the loop; a row of lanes that all do
+    // runs it once, idle. The reads beyond a wall are texels at the wall, inside these bounds.
+    bool reached = all(lessThanEqual(area.xy, vec2(origin + 3))) && all(greaterThanEqual(area.zw, vec2(origin - 2)));
+    int pairs = reached ? 24 * int(run.y) : 0;
+    for (int j = 0; j < pairs; ++j) {
+        int i = j % 24;
+        float h = waterDropped(read0.x, dropPosition(origin + readOffsets[i]), texelFetch(drops, int(run.x) + j / 24));
+        // After its last drop.
+        turn(j < pairs - 24 ? h : waterBounded(h, MAX_WATER_HEIGHT));
+    }
+    h0_m2.w = read0.x;
+    h0_m2.z = read0.y;
+    hm2_m2.y = read0.z;
+    h0_m2.x = read0.w;
+    h0_m2.y = read1.x;
+    h2_m2.x = read1.y;
+    hm2_0.w = read1.z;
+    hm2_0.z = read1.w;
+    h0_0.w = read2.x;
+    h0_0.z = read2.y;
+    h2_0.w = read2.z;
+    h2_0.z = read2.w;
+    hm2_0.x = read3.x;
+    hm2_0.y = read3.y;
+    h0_0.x = read3.z;
+    h0_0.y = read3.w;
+    h2_0.x = read4.x;
+    h2_0.y = read4.y;
+    hm2_2.z = read4.z;
+    h0_2.w = read4.w;
+    h0_2.z = read5.x;
+    h2_2.w = read5.y;
+    h0_2.x = read5.z;
+    h0_2.y = read5.w;
+#endif
     vec4 vm1_m1 = velocitiesAt(-1, -1);
     vec4 v1_m1 = velocitiesAt(1, -1);
     vec4 vm1_1 = velocitiesAt(-1, 1);
