@@ -99,6 +99,9 @@ void GBuffer::renderEnvironment()
     glEnable(GL_SCISSOR_TEST);
     if (drawn || stale) {
         glScissor(clearing.x, clearing.y, clearing.z - clearing.x, clearing.w - clearing.y);
+        // The readers' "nothing drawn", whatever clear colour the caller left: texels cleared in
+        // different frames must hold the same value.
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     if (drawn) {

@@ -127,6 +127,21 @@ const ModelShape& shapeOf(const AnimatedModel* model)
     return shape;
 }
 
+// The world plane of a flat object (a point on it and its normal); false when it is not flat.
+bool flatPlane(const GameObject* object, glm::vec3& point, glm::vec3& normal)
+{
+    if (!object->model)
+        return false;
+    const ModelShape& shape = shapeOf(object->model);
+    if (!shape.flat)
+        return false;
+    // Model matrices scale uniformly, so the plane's normal turns with the upper 3 x 3 part.
+    const glm::mat4 toWorld = object->modelMatrix();
+    point = glm::vec3(toWorld * glm::vec4(shape.point, 1.0f));
+    normal = glm::normalize(glm::mat3(toWorld) * shape.normal);
+    return true;
+}
+
 // The six planes of a clip volume, inside where dot(plane.xyz, p) + plane.w >= 0.
 std::array<glm::vec4, 6> clipPlanes(const glm::mat4& m)
 {
@@ -451,15 +466,9 @@ void World::renderGameObjects(Shader* shader, const DetailView& view)
 
 bool World::hidesNothing(const GameObject* object, glm::vec3 eye)
 {
-    if (!object->model)
+    glm::vec3 point, normal;
+    if (!flatPlane(object, point, normal))
         return false;
-    const ModelShape& shape = shapeOf(object->model);
-    if (!shape.flat)
-        return false;
-    // Model matrices scale uniformly, so the plane's normal turns with the upper 3 x 3 part.
-    const glm::mat4 toWorld = object->modelMatrix();
-    const glm::vec3 point = glm::vec3(toWorld * glm::vec4(shape.point, 1.0f));
-    const glm::vec3 normal = glm::normalize(glm::mat3(toWorld) * shape.normal);
     const float eyeSide = glm::dot(eye - point, normal);
     if (std::abs(eyeSide) < 1e-4f)
         return false;
@@ -479,14 +488,9 @@ bool World::hidesNothing(const GameObject* object, glm::vec3 eye)
 
 bool World::liesOnPoolFloor(const GameObject* object)
 {
-    if (!object->model)
+    glm::vec3 point, normal;
+    if (!flatPlane(object, point, normal))
         return false;
-    const ModelShape& shape = shapeOf(object->model);
-    if (!shape.flat)
-        return false;
-    const glm::mat4 toWorld = object->modelMatrix();
-    const glm::vec3 point = glm::vec3(toWorld * glm::vec4(shape.point, 1.0f));
-    const glm::vec3 normal = glm::normalize(glm::mat3(toWorld) * shape.normal);
     return std::abs(std::abs(normal.y) - 1.0f) < 1e-5f && std::abs(point.y - poolFloor) < 1e-4f;
 }
 

@@ -76,6 +76,20 @@ int textureWidth(unsigned int texture)
     return width;
 }
 
+// The primitives that `draw` sends to the rasteriser.
+GLuint primitivesGenerated(const std::function<void()>& draw)
+{
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint count = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
 void waitFor(const std::function<bool()>& condition)
 {
     for (int i = 0; i < 100 && !condition(); ++i)
@@ -391,15 +405,7 @@ TEST_F(Frame, TheFloorEntersThePointShadowOnlyWhenSomethingIsBelowIt)
     // The floor is flat, with the light and everything else above it: it can hide nothing
     // from the light, so the cube leaves its 512 triangles out until a fish swims below it.
     const auto cubePrimitives = [] {
-        GLuint query = 0;
-        glGenQueries(1, &query);
-        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        Renderer::cubeMap->render();
-        glEndQuery(GL_PRIMITIVES_GENERATED);
-        GLuint count = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-        glDeleteQueries(1, &query);
-        return count;
+        return primitivesGenerated([] { Renderer::cubeMap->render(); });
     };
     World::update(0.0f);
     const GLuint above = cubePrimitives();
@@ -419,15 +425,7 @@ TEST_F(Frame, TheSunsReceiversLeaveOutTheFloorOnlyWhereItsPlaneIsTheirDefault)
     // Every reader of the environment target takes "nothing drawn" for the pool floor's plane,
     // so the pass leaves the floor's 512 triangles out; raised off that plane it is drawn.
     const auto environmentPrimitives = [] {
-        GLuint query = 0;
-        glGenQueries(1, &query);
-        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        Renderer::gbuffer->renderEnvironment();
-        glEndQuery(GL_PRIMITIVES_GENERATED);
-        GLuint count = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-        glDeleteQueries(1, &query);
-        return count;
+        return primitivesGenerated([] { Renderer::gbuffer->renderEnvironment(); });
     };
     GameObject* ground = World::staticObjects.back();
     ASSERT_FLOAT_EQ(World::poolFloor, ground->position.y);

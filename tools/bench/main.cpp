@@ -128,6 +128,30 @@ void write(const std::filesystem::path& path, const char* text)
     std::ofstream(path) << text;
 }
 
+// A hidden window with an OpenGL 4.5 core context made current, or null after marking the
+// benchmark skipped (no display, no such context).
+GLFWwindow* openContext(benchmark::State& state)
+{
+    if (!glfwInit()) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return nullptr;
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* window = glfwCreateWindow(64, 64, "bench", nullptr, nullptr);
+    if (!window) {
+        state.SkipWithError("no OpenGL 4.5 context");
+        glfwTerminate();
+        return nullptr;
+    }
+    glfwMakeContextCurrent(window);
+    glewExperimental = GL_TRUE;
+    glewInit();
+    return window;
+}
+
 // One simulation step of the 256 x 256 water as a frame runs it: the drops of the step
 // (argument: how many, spread over the pool), the wave update and the normals, waited for with
 // glFinish so the GPU (llvmpipe) time is measured, not just the submission.
@@ -154,23 +178,9 @@ void waterStep(benchmark::State& state)
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(scratch);
 
-    if (!glfwInit()) {
-        state.SkipWithError("no display: run under xvfb-run");
+    GLFWwindow* window = openContext(state);
+    if (!window)
         return;
-    }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "bench", nullptr, nullptr);
-    if (!window) {
-        state.SkipWithError("no OpenGL 4.5 context");
-        glfwTerminate();
-        return;
-    }
-    glfwMakeContextCurrent(window);
-    glewExperimental = GL_TRUE;
-    glewInit();
     {
         Water water(256, 256);
         std::vector<Drop> drops;
@@ -210,23 +220,9 @@ void caustics(benchmark::State& state)
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(scratch);
 
-    if (!glfwInit()) {
-        state.SkipWithError("no display: run under xvfb-run");
+    GLFWwindow* window = openContext(state);
+    if (!window)
         return;
-    }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "bench", nullptr, nullptr);
-    if (!window) {
-        state.SkipWithError("no OpenGL 4.5 context");
-        glfwTerminate();
-        return;
-    }
-    glfwMakeContextCurrent(window);
-    glewExperimental = GL_TRUE;
-    glewInit();
     // The scene's sun.
     World::light = new DirLight(glm::vec3(0.01f, -1.0f, 0.0f), glm::vec3(0.2f), glm::vec3(0.5f), glm::vec3(1.0f));
     {
