@@ -10,6 +10,7 @@
 #include "render/SkyBoxGBuffer.h"
 #include "render/SSAO.h"
 #include "render/WaterGBuffer.h"
+#include "support/CountingQuery.h"
 #include "support/GlContext.h"
 #include "support/SceneWindow.h"
 #include "support/TempDir.h"
@@ -74,20 +75,6 @@ int textureWidth(unsigned int texture)
     int width = 0;
     glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_WIDTH, &width);
     return width;
-}
-
-// The primitives that `draw` sends to the rasteriser.
-GLuint primitivesGenerated(const std::function<void()>& draw)
-{
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    draw();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    GLuint count = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
 }
 
 void waitFor(const std::function<bool()>& condition)
@@ -405,7 +392,7 @@ TEST_F(Frame, TheFloorEntersThePointShadowOnlyWhenSomethingIsBelowIt)
     // The floor is flat, with the light and everything else above it: it can hide nothing
     // from the light, so the cube leaves its 512 triangles out until a fish swims below it.
     const auto cubePrimitives = [] {
-        return primitivesGenerated([] { Renderer::cubeMap->render(); });
+        return countedBy(GL_PRIMITIVES_GENERATED, [] { Renderer::cubeMap->render(); });
     };
     World::update(0.0f);
     const GLuint above = cubePrimitives();
@@ -425,7 +412,7 @@ TEST_F(Frame, TheSunsReceiversLeaveOutTheFloorOnlyWhereItsPlaneIsTheirDefault)
     // Every reader of the environment target takes "nothing drawn" for the pool floor's plane,
     // so the pass leaves the floor's 512 triangles out; raised off that plane it is drawn.
     const auto environmentPrimitives = [] {
-        return primitivesGenerated([] { Renderer::gbuffer->renderEnvironment(); });
+        return countedBy(GL_PRIMITIVES_GENERATED, [] { Renderer::gbuffer->renderEnvironment(); });
     };
     GameObject* ground = World::staticObjects.back();
     ASSERT_FLOAT_EQ(World::poolFloor, ground->position.y);

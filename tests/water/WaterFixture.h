@@ -2,6 +2,7 @@
 
 #include "app/FileWatcher.h"
 #include "gpu/ComputeShader.h"
+#include "support/CountingQuery.h"
 #include "support/GlContext.h"
 #include "support/TempDir.h"
 #include "water/Water.h"
@@ -15,21 +16,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The result of a counting query (GL_PRIMITIVES_GENERATED, GL_COMPUTE_SHADER_INVOCATIONS_ARB)
-// over the GL calls inside `run`.
-inline GLuint countedBy(GLenum target, const std::function<void()>& run)
-{
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(target, query);
-    run();
-    glEndQuery(target);
-    GLuint count = 0;
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
-}
 
 // A working directory holding the repository's compute sources, small drawing programs of our
 // own (so these tests do not depend on the scene's look) and a drop script.
