@@ -7,32 +7,6 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-// The define goes after the version line, which nothing but comments may precede; the lines
-// after it keep their numbers, so a compiler message points at the same line in either program.
-// A source without one gets it first, where the compiler still reports what is missing.
-void addDefine(std::string& code, const std::string& define)
-{
-    std::size_t line = 0;
-    int number = 1;
-    while (line < code.size()) {
-        const std::size_t end = code.find('\n', line);
-        const std::size_t text = code.find_first_not_of(" \t", line);
-        if (text != std::string::npos && code.compare(text, 8, "#version") == 0 && end != std::string::npos) {
-            code.insert(end + 1, "#define " + define + "\n#line " + std::to_string(number + 1) + "\n");
-            return;
-        }
-        if (end == std::string::npos)
-            break;
-        line = end + 1;
-        ++number;
-    }
-    code.insert(0, "#define " + define + "\n");
-}
-
-} // namespace
-
 ComputeShader::ComputeShader(const char* computePath, std::vector<const char*> partPaths, std::string define,
                              bool buildNow)
     : computePath(computePath), partPaths(std::move(partPaths)), define(std::move(define))
@@ -63,7 +37,7 @@ unsigned int ComputeShader::build()
     if (!ProgramBuild::readStages(stages, sources))
         return 0;
     if (!define.empty())
-        addDefine(code.front(), define);
+        ProgramBuild::addAfterVersion(code.front(), "#define " + define);
 
     std::vector<unsigned int> compiled;
     for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -212,6 +212,25 @@ bool checkCompileErrors(unsigned int object, const std::string& type, const std:
     return false;
 }
 
+void addAfterVersion(std::string& code, const std::string& line)
+{
+    std::size_t start = 0;
+    int number = 1;
+    while (start < code.size()) {
+        const std::size_t end = code.find('\n', start);
+        const std::size_t text = code.find_first_not_of(" \t", start);
+        if (text != std::string::npos && code.compare(text, 8, "#version") == 0 && end != std::string::npos) {
+            code.insert(end + 1, line + "\n#line " + std::to_string(number + 1) + "\n");
+            return;
+        }
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+        ++number;
+    }
+    code.insert(0, line + "\n");
+}
+
 unsigned int compileStage(unsigned int stageType, const std::string& code, const std::string& label,
                           const std::string& prefix)
 {

@@ -39,6 +39,12 @@ bool readStages(const std::vector<std::pair<const char*, std::string*>>& stages,
 // path for compute programs (a compile failure puts a line end after it, a link failure not).
 bool checkCompileErrors(unsigned int object, const std::string& type, const std::string& prefix);
 
+// Puts `line` (a "#define ...") after the source's #version line, which nothing but comments may
+// precede; the lines after it keep their numbers, so a compiler message points at the same line
+// with or without it. A source without a version line gets it first, where the compiler still
+// reports what is missing.
+void addAfterVersion(std::string& code, const std::string& line);
+
 // Compiles one stage; returns 0 after printing the log when it does not compile.
 unsigned int compileStage(unsigned int stageType, const std::string& code, const std::string& label,
                           const std::string& prefix);

@@ -21,14 +21,10 @@ Shader::Shader(const char* vertexPath, const char* fragmentPath, const char* geo
 
 namespace {
 
-// `line` after the #version line, which must stay first; the line numbers of the compiler's
-// log stay those of the spliced source.
-std::string withLine(const std::string& code, const std::string& line)
+std::string withVariant(std::string code, const std::string& line)
 {
-    const std::size_t end = code.find('\n');
-    if (end == std::string::npos)
-        return code;
-    return code.substr(0, end + 1) + line + "\n#line 2\n" + code.substr(end + 1);
+    ProgramBuild::addAfterVersion(code, line);
+    return code;
 }
 
 // One program from the stage sources; 0 after printing the log when a stage does not build.
@@ -72,7 +68,7 @@ bool Shader::reload()
     std::vector<unsigned int> built;
     for (std::size_t i = 0; i <= variants.size(); ++i) {
         const unsigned int program =
-            buildProgram(vertexCode, i == 0 ? fragmentCode : withLine(fragmentCode, variants[i - 1]),
+            buildProgram(vertexCode, i == 0 ? fragmentCode : withVariant(fragmentCode, variants[i - 1]),
                          geometryPath ? &geometryCode : nullptr);
         if (!program) {
             for (unsigned int done : built)
