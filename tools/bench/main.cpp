@@ -128,6 +128,32 @@ void write(const std::filesystem::path& path, const char* text)
     std::ofstream(path) << text;
 }
 
+// An empty folder of its own under the temporary directory, the working directory while it
+// lives (so the programs find their assets/ there); then the previous one again, and the folder
+// is removed, also when a benchmark is skipped half way.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const char* name)
+        : path(std::filesystem::temp_directory_path() / name), previous(std::filesystem::current_path())
+    {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path / "assets");
+        std::filesystem::current_path(path);
+    }
+    ~ScratchFolder()
+    {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(path);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path path;
+
+private:
+    const std::filesystem::path previous;
+};
+
 // A hidden window with an OpenGL 4.5 core context made current, or null after marking the
 // benchmark skipped (no display, no such context).
 GLFWwindow* openContext(benchmark::State& state)
@@ -157,8 +183,8 @@ GLFWwindow* openContext(benchmark::State& state)
 // glFinish so the GPU (llvmpipe) time is measured, not just the submission.
 void waterStep(benchmark::State& state)
 {
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "corvanel-bench";
-    std::filesystem::remove_all(scratch);
+    const ScratchFolder folder("corvanel-bench");
+    const std::filesystem::path& scratch = folder.path;
     for (const char* rel : {"assets/shaders/water/step.comp", "assets/shaders/water/drop.comp",
                             "assets/shaders/water/update.comp", "assets/shaders/water/normal.comp",
                             "assets/shaders/common/water_state.glsl"}) {
@@ -175,8 +201,6 @@ void waterStep(benchmark::State& state)
         write(scratch / (std::string("assets/shaders/water/") + pass + ".comp"),
               "#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() {}\n");
     write(scratch / "assets/drops.txt", "0 10\n");
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(scratch);
 
     GLFWwindow* window = openContext(state);
     if (!window)
@@ -200,8 +224,6 @@ void waterStep(benchmark::State& state)
     }
     glfwDestroyWindow(window);
     glfwTerminate();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(scratch);
 }
 BENCHMARK(waterStep)->Arg(0)->Arg(1)->Arg(2000)->ArgName("drops")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -211,14 +233,11 @@ BENCHMARK(waterStep)->Arg(0)->Arg(1)->Arg(2000)->ArgName("drops")->Unit(benchmar
 // also waits for the rasterising that the passes before it queued; this is the pass alone.
 void caustics(benchmark::State& state)
 {
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "corvanel-bench-caustics";
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directories(scratch / "assets");
+    const ScratchFolder folder("corvanel-bench-caustics");
+    const std::filesystem::path& scratch = folder.path;
     std::filesystem::copy(std::filesystem::path(CORVANEL_SOURCE_DIR) / "assets/shaders", scratch / "assets/shaders",
                           std::filesystem::copy_options::recursive);
     write(scratch / "assets/drops.txt", "0 10\n");
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(scratch);
 
     GLFWwindow* window = openContext(state);
     if (!window)
@@ -259,8 +278,6 @@ void caustics(benchmark::State& state)
     World::light = nullptr;
     glfwDestroyWindow(window);
     glfwTerminate();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(scratch);
 }
 BENCHMARK(caustics)->Arg(0)->Arg(12)->ArgName("drops")->Unit(benchmark::kMillisecond)->UseRealTime();
 
