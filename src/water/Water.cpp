@@ -73,6 +73,13 @@ Water::Water(unsigned int width, unsigned int height)
     glSamplerParameteri(stepSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glSamplerParameteri(stepSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(stepSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The surface's per-pixel state between the vertices (waterStateFiltered), filtered by the
+    // sampler: one tap a pixel where four fetches and their weights cost about twice as much.
+    glCreateSamplers(1, &surfaceSampler);
+    glSamplerParameteri(surfaceSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(surfaceSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(surfaceSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(surfaceSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glCreateBuffers(1, &dropBuffer);
     glCreateTextures(GL_TEXTURE_BUFFER, 1, &dropTexture);
     glCreateBuffers(1, &tileBuffer);
@@ -103,6 +110,8 @@ Water::~Water()
     delete environmentShader;
     delete caustics;
     glDeleteBuffers(1, &coarseEBO);
+    const unsigned int samplers[] = {stepSampler, surfaceSampler};
+    glDeleteSamplers(2, samplers);
 }
 
 void Water::registerFiles()
@@ -404,6 +413,7 @@ void Water::render(Shader* shader)
     detail.eye = glm::vec3(glm::inverse(model) * glm::vec4(Window::getCamera()->getPosition(), 1.0f));
     detail.pixelsPerUnit = static_cast<float>(Window::getHeight()) / (2.0f * std::tan(glm::radians(22.5f)));
     surfaceTiles.select(Window::getProjection() * view * model, detail);
+    glBindSampler(0, surfaceSampler);
     glBindVertexArray(VAO);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
     if (!surfaceTiles.counts.empty())
@@ -419,6 +429,8 @@ void Water::render(Shader* shader)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
     }
     glBindVertexArray(0);
+    // The pool's cube map goes on the same unit next.
+    glBindSampler(0, 0);
 
     environmentShader->use();
     Window::setMatrices(environmentShader);

@@ -63,6 +63,7 @@ public:
     unsigned int stepDropBuffer = 0; // the drops of a step with drops, by work group (step.comp)
     unsigned int stepDropTexture = 0; // stepDropBuffer as the step program reads it
     unsigned int stepSampler = 0; // how the step program reads the state: clamped to the edge
+    unsigned int surfaceSampler = 0; // how the surface's pixels read it: filtered, clamped to the edge
     bool paused = false;     // no step runs (the drop cycle waits too); reloads still apply
 
     // Needs a current GL context and the watched files to exist (see the registrations).

@@ -1,7 +1,8 @@
 // Decoding the water state texture (RGBA32F, 256 x 256): r = height offset in mesh units,
 // g = vertical velocity, b/a = x/z of the unit surface normal. Texel (i, j) belongs to texture
 // coordinate (i / 256, j / 256), so coordinates are scaled by the size, not offset by half a
-// texel. Fetches are manual so the result does not depend on the texture's filter settings.
+// texel. Fetches are manual so the result does not depend on the texture's filter settings,
+// but for waterStateFiltered.
 vec4 waterTexel(sampler2D state, ivec2 texel)
 {
     ivec2 size = textureSize(state, 0);
@@ -15,16 +16,13 @@ vec4 waterStateAtVertex(sampler2D state, vec2 uv)
     return waterTexel(state, ivec2(floor(uv * size + 0.5)));
 }
 
-// Bilinear state between the vertices, for per-pixel normals.
-vec4 waterStateSmooth(sampler2D state, vec2 uv)
+// Bilinear state between the vertices, for per-pixel normals, through a sampler that filters
+// linearly and clamps to the edge (the one fetch that is not manual: one filtered tap costs the
+// software rasteriser about half of four fetches and their weights). The sampler weighs texels
+// by their centres, half a texel above their coordinates here.
+vec4 waterStateFiltered(sampler2D filtered, vec2 uv)
 {
-    vec2 size = vec2(textureSize(state, 0));
-    vec2 p = uv * size;
-    ivec2 i0 = ivec2(floor(p));
-    vec2 f = p - vec2(i0);
-    vec4 a = mix(waterTexel(state, i0), waterTexel(state, i0 + ivec2(1, 0)), f.x);
-    vec4 b = mix(waterTexel(state, i0 + ivec2(0, 1)), waterTexel(state, i0 + ivec2(1, 1)), f.x);
-    return mix(a, b, f.y);
+    return texture(filtered, uv + 0.5 / vec2(textureSize(filtered, 0)));
 }
 
 vec3 waterNormal(vec4 state)

@@ -14,6 +14,7 @@ layout(location = 2) out vec4 gWaterAlbedo;
 in vec3 FragPos;
 in vec2 TexCoords;
 
+// Bound with the water's filtering sampler (Water::render).
 uniform sampler2D tex;
 
 const vec3 WATER_TINT = vec3(0.25, 0.62, 0.68);
@@ -22,7 +23,7 @@ void main()
 {
     // Per-pixel normal from the state between the grid vertices: the grid is too coarse to
     // carry small ripples through vertex normals alone.
-    vec3 n = waterNormal(waterStateSmooth(tex, TexCoords));
+    vec3 n = waterNormal(waterStateFiltered(tex, TexCoords));
     gWaterPosition = vec4(FragPos, 1.0);
     gWaterNormal = vec4(n, 1.0);
     gWaterAlbedo = vec4(WATER_TINT, 1.0);
