@@ -3,10 +3,12 @@
 // removes the pattern of the tiled 4 x 4 noise and joins the four quarters of the kernel. Each of
 // the 16 texels counts by how close its view depth is to this texel's, so the occlusion of a fish
 // does not bleed onto the sky or the floor behind it. Four gathers per channel read the 16
-// texels around this one. ssao_join.frag brings the result to the window's size.
+// texels around this one. ssao_join.frag brings the result to the window's size; it gets the
+// occlusion and the depth packed as two halves of one word (packHalf2x16), so that one gather
+// reads both.
 in vec2 TexCoords;
 
-out vec2 FragColor;
+out uint FragColor;
 
 uniform sampler2D ssaoInput;  // r occlusion, g view depth
 
@@ -34,5 +36,5 @@ void main()
             weight += w.x + w.y + w.z + w.w;
         }
     // The texel itself is one of the 16 and always counts fully: the weight is at least 1.
-    FragColor = vec2(sum / weight, depth);
+    FragColor = packHalf2x16(vec2(sum / weight, depth));
 }

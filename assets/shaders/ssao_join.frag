@@ -7,7 +7,7 @@ in vec2 TexCoords;
 
 out float FragColor;
 
-uniform sampler2D ssaoInput;  // r blurred occlusion, g view depth
+uniform usampler2D ssaoInput;  // packHalf2x16(blurred occlusion, view depth)
 uniform sampler2D gPosition;
 uniform mat4 view;
 
@@ -27,8 +27,11 @@ void main()
     // Gather order: (0, 1), (1, 1), (1, 0), (0, 0) of the 2 x 2 texels from `base`.
     vec4 near = vec4((1.0 - f.x) * f.y, f.x * f.y, f.x * (1.0 - f.y), (1.0 - f.x) * (1.0 - f.y));
     vec2 corner = (base + 1.0) / size;
-    vec4 ao = textureGather(ssaoInput, corner, 0);
-    vec4 d = textureGather(ssaoInput, corner, 1);
+    uvec4 pairs = textureGather(ssaoInput, corner, 0);
+    vec2 t0 = unpackHalf2x16(pairs.x), t1 = unpackHalf2x16(pairs.y);
+    vec2 t2 = unpackHalf2x16(pairs.z), t3 = unpackHalf2x16(pairs.w);
+    vec4 ao = vec4(t0.x, t1.x, t2.x, t3.x);
+    vec4 d = vec4(t0.y, t1.y, t2.y, t3.y);
     vec4 w = near * clamp(1.0 - abs(d - depth) / tolerance, 0.0, 1.0);
     float weight = w.x + w.y + w.z + w.w;
     // A pixel whose surface none of the four saw (a thin edge) takes them as they lie.

@@ -9,6 +9,7 @@
 #include "render/RenderTarget.h"
 
 #include <GL/glew.h>
+#include <glm/gtc/packing.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -35,8 +36,13 @@ private:
 // The raw occlusion with the view depth of the pixel it belongs to, so that the full-size blur
 // can keep the term of one surface off another.
 const TextureFormat occlusionAndDepth{GL_RG16F, GL_RG, GL_FLOAT, false};
+// The blurred pair, the same two halves packed in one word (packHalf2x16: the occlusion in the
+// low half), so that the join's one gather of a word reads what two gathers of a channel each
+// would: the software rasteriser pays for a gather by the texels it fetches.
+const TextureFormat packedOcclusionAndDepth{GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, false};
 // What the pixels without geometry hold in the occlusion targets: unoccluded and far away.
 const float emptyTexel[4] = {1.0f, 1e4f, 0.0f, 0.0f};
+const GLuint emptyPackedTexel[4] = {glm::packHalf2x16(glm::vec2(emptyTexel[0], emptyTexel[1])), 0u, 0u, 0u};
 const float unoccluded[4] = {1.0f, 0.0f, 0.0f, 0.0f};
 
 // Draws the bound pass's quad only where the bound depth buffer shows geometry (the quad lies
@@ -157,7 +163,7 @@ void SSAO::resize()
     glGenFramebuffers(1, &ssaoHalfBlurFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoHalfBlurFBO);
     ssaoColorBufferHalfBlur =
-        RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, occlusionAndDepth, halfSize(w), halfSize(h));
+        RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, packedOcclusionAndDepth, halfSize(w), halfSize(h));
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ssaoHalfDepth);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
@@ -225,7 +231,7 @@ void SSAO::render()
     // The blur, at the same half size: 16 texels a pixel cost four times as much at the
     // window's size.
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoHalfBlurFBO);
-    glClearBufferfv(GL_COLOR, 0, emptyTexel);
+    glClearBufferuiv(GL_COLOR, 0, emptyPackedTexel);
     blurShader->use();
     blurShader->setInt("ssaoInput", 0);
     glActiveTexture(GL_TEXTURE0);

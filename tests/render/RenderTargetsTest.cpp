@@ -215,8 +215,9 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
         expectTextures({{"ssaoColorBuffer", ssao.ssaoColorBuffer, GL_RG16F, (w + 1) / 2, (h + 1) / 2, GL_REPEAT},
                         {"ssaoColorBufferBlur", ssao.ssaoColorBufferBlur, GL_RED, w, h, GL_REPEAT},
                         {"noiseTexture", ssao.noiseTexture, GL_RGBA16F, 4, 4, GL_REPEAT},
-                        // The blur runs at the occlusion's size before it is joined to the window's.
-                        {"ssaoColorBufferHalfBlur", ssao.ssaoColorBufferHalfBlur, GL_RG16F, (w + 1) / 2,
+                        // The blur runs at the occlusion's size before it is joined to the window's,
+                        // its pair packed in one word.
+                        {"ssaoColorBufferHalfBlur", ssao.ssaoColorBufferHalfBlur, GL_R32UI, (w + 1) / 2,
                          (h + 1) / 2, GL_REPEAT}});
         // Every pass after the mark is drawn against a depth buffer of its own size that shows
         // where the geometry is: the half-size mark, or the G-buffer's own depth.
