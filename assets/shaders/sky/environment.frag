@@ -7,23 +7,24 @@
 
 in vec3 FragPos;
 in vec3 Normal;
+flat in vec3 SkyLightOutward; // the sky's light on the side the normal points to
+flat in vec3 SkyLightInward;  // and on the other
 
 layout(location = 0) out vec4 gWaterPosition;
 layout(location = 1) out vec4 gWaterNormal;
 layout(location = 2) out vec4 gWaterAlbedo;
 
 uniform vec3 viewPos;
-// The cube map of the moment is bound on unit 0; no sampler uniform is sent.
-layout(binding = 0) uniform samplerCube sky;
 
 void main()
 {
     vec3 n = normalize(Normal);
     // The box is seen from inside (through the water) and from outside: store the visible side.
-    if (dot(n, viewPos - FragPos) < 0.0)
+    bool inward = dot(n, viewPos - FragPos) < 0.0;
+    if (inward)
         n = -n;
     vec3 albedo = tileAlbedo(FragPos, n);
-    vec3 skyLight = texture(sky, vec3(0.0, 1.0, 0.0) + n * 0.5).rgb;
+    vec3 skyLight = inward ? SkyLightInward : SkyLightOutward;
     albedo *= 0.85 + 0.3 * skyLight;
 
     gWaterPosition = vec4(FragPos, 1.0);
