@@ -1,9 +1,10 @@
 #version 450 core
 // Hemisphere ambient occlusion over the scene G-buffer (world-space positions and normals,
 // converted to view space here), drawn at half the window's size: each pixel stands for the
-// 2 x 2 window pixels under it and takes the first of them. Output r: 1 = unoccluded, 0 = fully
-// occluded. Output g: the view depth (-z) of the point, which the blur (ssao_blur.frag) and the
-// join to the window's size (ssao_join.frag) weigh by. Only pixels with geometry are drawn (the
+// 2 x 2 window pixels under it and takes the first of them. Output, packed as two halves of one
+// word (packHalf2x16): x = the occlusion, 1 = unoccluded, 0 = fully occluded; y = the view depth
+// (-z) of the point, which the blur (ssao_blur.frag) and the join to the window's size
+// (ssao_join.frag) weigh by. Only pixels with geometry are drawn (the
 // depth test against ssao_mark.frag's mark); the others keep the cleared (1, far away), as the
 // shader's own test for them would skip no work unless a whole 4 x 4 block took it.
 //
@@ -12,7 +13,7 @@
 // rotation, so the blurred term still draws on all 64 samples at a quarter of the taps.
 in vec2 TexCoords;
 
-out vec2 FragColor;
+out uint FragColor;
 
 uniform sampler2D gPosition;
 uniform sampler2D gNormal;
@@ -66,5 +67,5 @@ void main()
         float rangeCheck = smoothstep(0.0, 1.0, RADIUS / abs(fragPos.z - sampleDepth));
         occlusion += (onScreen && sampleDepth >= sampleZ + BIAS) ? rangeCheck : 0.0;
     }
-    FragColor = vec2(1.0 - occlusion / float(SAMPLES_PER_PIXEL), -fragPos.z);
+    FragColor = packHalf2x16(vec2(1.0 - occlusion / float(SAMPLES_PER_PIXEL), -fragPos.z));
 }

@@ -2,22 +2,22 @@
 // 4 x 4 box blur of the half-size occlusion term (ssao.frag), drawn at that same half size: it
 // removes the pattern of the tiled 4 x 4 noise and joins the four quarters of the kernel. Each of
 // the 16 texels counts by how close its view depth is to this texel's, so the occlusion of a fish
-// does not bleed onto the sky or the floor behind it. Four gathers per channel read the 16
-// texels around this one. ssao_join.frag brings the result to the window's size; it gets the
+// does not bleed onto the sky or the floor behind it. Four gathers read the 16 texels around this
+// one, each texel the occlusion and its depth packed as two halves of one word (packHalf2x16). ssao_join.frag brings the result to the window's size; it gets the
 // occlusion and the depth packed as two halves of one word (packHalf2x16), so that one gather
 // reads both.
 in vec2 TexCoords;
 
 out uint FragColor;
 
-uniform sampler2D ssaoInput;  // r occlusion, g view depth
+uniform usampler2D ssaoInput;  // packHalf2x16(occlusion, view depth)
 
 // Depths within this fraction of the texel's own count fully; further ones fade out.
 const float DEPTH_TOLERANCE = 0.05;
 
 void main()
 {
-    float depth = texelFetch(ssaoInput, ivec2(gl_FragCoord.xy), 0).g;
+    float depth = unpackHalf2x16(texelFetch(ssaoInput, ivec2(gl_FragCoord.xy), 0).r).y;
     float tolerance = DEPTH_TOLERANCE * max(depth, 1.0);
 
     vec2 size = vec2(textureSize(ssaoInput, 0));
@@ -29,8 +29,11 @@ void main()
     for (int x = 0; x < 2; ++x)
         for (int y = 0; y < 2; ++y) {
             vec2 corner = (base + vec2(x, y) * 2.0) / size;
-            vec4 ao = textureGather(ssaoInput, corner, 0);
-            vec4 d = textureGather(ssaoInput, corner, 1);
+            uvec4 pairs = textureGather(ssaoInput, corner, 0);
+            vec2 t0 = unpackHalf2x16(pairs.x), t1 = unpackHalf2x16(pairs.y);
+            vec2 t2 = unpackHalf2x16(pairs.z), t3 = unpackHalf2x16(pairs.w);
+            vec4 ao = vec4(t0.x, t1.x, t2.x, t3.x);
+            vec4 d = vec4(t0.y, t1.y, t2.y, t3.y);
             vec4 w = clamp(1.0 - abs(d - depth) / tolerance, 0.0, 1.0);
             sum += dot(ao, w);
             weight += w.x + w.y + w.z + w.w;

@@ -9,6 +9,7 @@
 //   4 occlusion as grey, to the fourth power so that slight occlusion reads
 //   5 caustics: intensity / 2 where light landed (flat water = mid-grey), else black
 //   6 the point light's depth cube unfolded as a cross, nearer = brighter
+//   7 as 4, from "packedImage": the occlusion in the low half of packHalf2x16 words
 in vec2 TexCoords;
 
 out vec4 FragColor;
@@ -16,6 +17,7 @@ out vec4 FragColor;
 layout(binding = 0) uniform sampler2D image;
 layout(binding = 1) uniform samplerCube cube;
 layout(binding = 2) uniform sampler2D drawn;
+layout(binding = 3) uniform usampler2D packedImage;
 uniform int mode;
 uniform vec2 screenSize;
 
@@ -78,6 +80,8 @@ void main()
         colour = t.w < 1.0 ? positionColour(t.xyz) : vec3(0.0);
     else if (mode == 4)
         colour = vec3(pow(t.r, 4.0));
+    else if (mode == 7)
+        colour = vec3(pow(unpackHalf2x16(texture(packedImage, TexCoords).r).x, 4.0));
     else if (mode == 5)
         colour = vec3(t.g > 0.5 ? t.r * 0.5 : 0.0);
     else

@@ -17,7 +17,7 @@
 namespace {
 
 // How view.frag maps a texture to colour.
-enum Mapping { asStored = 0, position = 1, normal = 2, environment = 3, grey = 4, caustics = 5, cross = 6 };
+enum Mapping { asStored = 0, position = 1, normal = 2, environment = 3, grey = 4, caustics = 5, cross = 6, packedGrey = 7 };
 
 struct ViewEntry {
     const char* name;
@@ -39,7 +39,7 @@ const ViewEntry views[BufferView::viewCount] = {
     {"water-normal", normal, [] { return Renderer::waterGBuffer->gNormal; }},
     {"water-albedo", asStored, [] { return Renderer::waterGBuffer->gAlbedo; }},
     {"environment", environment, [] { return Renderer::gbuffer->gEnvironment; }},
-    {"ssao", grey, [] { return Renderer::ssao->ssaoColorBuffer; }},
+    {"ssao", packedGrey, [] { return Renderer::ssao->ssaoColorBuffer; }},
     {"ssao-blur", grey, [] { return Renderer::ssao->ssaoColorBufferBlur; }},
     {"caustics", caustics, [] { return World::getCaustics(); }},
     {"sky", asStored, [] { return Renderer::skyBoxGBuffer->colorTexture; }},
@@ -102,8 +102,16 @@ void BufferView::render(View view)
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, entry.drawn());
     }
-    glActiveTexture(GL_TEXTURE0 + (entry.mapping == cross ? 1 : 0));
-    glBindTexture(entry.mapping == cross ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, entry.texture());
+    if (entry.mapping == packedGrey) {
+        // An integer texture has a unit of its own: the float sampler on unit 0 must not see it.
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, entry.texture());
+    } else {
+        glActiveTexture(GL_TEXTURE0 + (entry.mapping == cross ? 1 : 0));
+        glBindTexture(entry.mapping == cross ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, entry.texture());
+    }
     quad->render(shader);
     glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));
     glEnable(GL_BLEND);

@@ -33,12 +33,10 @@ private:
     std::uint64_t state = 1;
 };
 
-// The raw occlusion with the view depth of the pixel it belongs to, so that the full-size blur
-// can keep the term of one surface off another.
-const TextureFormat occlusionAndDepth{GL_RG16F, GL_RG, GL_FLOAT, false};
-// The blurred pair, the same two halves packed in one word (packHalf2x16: the occlusion in the
-// low half), so that the join's one gather of a word reads what two gathers of a channel each
-// would: the software rasteriser pays for a gather by the texels it fetches.
+// The occlusion with the view depth of the pixel it belongs to, so that the blur and the join
+// can keep the term of one surface off another: two halves packed in one word (packHalf2x16,
+// the occlusion in the low half), so that one gather of a word reads what two gathers of a
+// channel each would. The software rasteriser pays for a gather by the texels it fetches.
 const TextureFormat packedOcclusionAndDepth{GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, false};
 // What the pixels without geometry hold in the occlusion targets: unoccluded and far away.
 const float emptyTexel[4] = {1.0f, 1e4f, 0.0f, 0.0f};
@@ -153,7 +151,8 @@ void SSAO::resize()
     glGenFramebuffers(1, &ssaoFBO);
     glGenFramebuffers(1, &ssaoBlurFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
-    ssaoColorBuffer = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, occlusionAndDepth, halfSize(w), halfSize(h));
+    ssaoColorBuffer =
+        RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, packedOcclusionAndDepth, halfSize(w), halfSize(h));
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ssaoHalfDepth);
     RenderTarget::checkComplete("SSAO Framebuffer not complete!");
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
@@ -208,7 +207,7 @@ void SSAO::render()
     glDepthFunc(GL_LESS);
 
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
-    glClearBufferfv(GL_COLOR, 0, emptyTexel);
+    glClearBufferuiv(GL_COLOR, 0, emptyPackedTexel);
     shader->use();
     Window::setMatrices(shader);
     Window::setScreenSize(shader);

@@ -31,7 +31,9 @@ for copy in good ssao caustics; do
   cp -r "$E2E_ROOT/assets" "$E2E_DIR/$copy/assets"
 done
 constant='#version 450 core\nout vec4 FragColor;\nvoid main() { FragColor = vec4(0.0); }\n'
-printf '%b' "$constant" >"$E2E_DIR/ssao/assets/shaders/ssao.frag"
+# The occlusion target holds words (the term and the depth packed as two halves): 0 is fully
+# occluded at depth 0.
+printf '%b' '#version 450 core\nout uint FragColor;\nvoid main() { FragColor = 0u; }\n' >"$E2E_DIR/ssao/assets/shaders/ssao.frag"
 printf '%b' "$constant" >"$E2E_DIR/caustics/assets/shaders/water/caustics.frag"
 
 # The captures run side by side: each reads back its own window's back buffer, which other

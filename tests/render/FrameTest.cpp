@@ -18,6 +18,7 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <glm/gtc/packing.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,13 +180,14 @@ TEST_F(Frame, OcclusionIsFoundExactlyWhereGeometryIsAndEmptyPixelsStayUnoccluded
 
     const int hw = SSAO::halfSize(w);
     const int hh = SSAO::halfSize(h);
-    std::vector<float> half(static_cast<std::size_t>(hw) * hh * 2);
-    glGetTextureImage(Renderer::ssao->ssaoColorBuffer, 0, GL_RG, GL_FLOAT,
-                      static_cast<GLsizei>(half.size() * sizeof(float)), half.data());
+    std::vector<GLuint> half(static_cast<std::size_t>(hw) * hh);
+    glGetTextureImage(Renderer::ssao->ssaoColorBuffer, 0, GL_RED_INTEGER, GL_UNSIGNED_INT,
+                      static_cast<GLsizei>(half.size() * sizeof(GLuint)), half.data());
     std::size_t shaded = 0;
     for (int y = 0; y < hh; ++y)
         for (int x = 0; x < hw; ++x) {
-            const float* texel = &half[(static_cast<std::size_t>(y) * hw + x) * 2];
+            // The occlusion and the depth, packed as two halves.
+            const glm::vec2 texel = glm::unpackHalf2x16(half[static_cast<std::size_t>(y) * hw + x]);
             // A texel stands for the first window pixel of its 2 x 2 block.
             if (drawnAt(std::min(2 * x, w - 1), std::min(2 * y, h - 1))) {
                 ASSERT_GT(texel[1], 0.0f) << "texel " << x << ", " << y;

@@ -211,8 +211,8 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
     GBuffer gbuffer;
     SSAO ssao(&gbuffer);
     auto check = [&](int w, int h) {
-        // The occlusion is found at half size, rounded up, with its depth beside it.
-        expectTextures({{"ssaoColorBuffer", ssao.ssaoColorBuffer, GL_RG16F, (w + 1) / 2, (h + 1) / 2, GL_REPEAT},
+        // The occlusion is found at half size, rounded up, with its depth packed beside it.
+        expectTextures({{"ssaoColorBuffer", ssao.ssaoColorBuffer, GL_R32UI, (w + 1) / 2, (h + 1) / 2, GL_REPEAT},
                         {"ssaoColorBufferBlur", ssao.ssaoColorBufferBlur, GL_RED, w, h, GL_REPEAT},
                         {"noiseTexture", ssao.noiseTexture, GL_RGBA16F, 4, 4, GL_REPEAT},
                         // The blur runs at the occlusion's size before it is joined to the window's,
