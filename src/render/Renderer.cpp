@@ -74,14 +74,28 @@ const LightingInput lightingInputs[] = {
 
 constexpr int lightShaftsUnit = 12;
 
-// The lighting program's class variants (main.frag): the classifier, then the two classes it
-// sends on to a program of their own, at the depth each class is drawn at (main.frag's
-// FRONT_DEPTH and SURFACE_DEPTH).
-enum LightingVariant { classifyPixels, frontPixels, surfacePixels };
-const std::vector<std::string> lightingVariants = {
-    "#define LIGHTING_CLASSIFY", "#define LIGHTING_FRONT", "#define LIGHTING_SURFACE"};
-constexpr double frontDepth = 0.0;
-constexpr double surfaceDepth = 1.0;
+// The lighting program's class variants (main.frag): the classifier, then the classes it sends
+// on to a program of their own, each drawn at its depth (main.frag's OPEN_DEPTH, SCENE_DEPTH,
+// WALL_DEPTH and SURFACE_DEPTH).
+struct LightingClass {
+    std::string define;
+    double depth;
+};
+const std::vector<LightingClass> lightingClasses = {
+    {"#define LIGHTING_CLASSIFY", 0.0},
+    {"#define LIGHTING_OPEN", 0.5},
+    {"#define LIGHTING_SCENE", 0.0},
+    {"#define LIGHTING_WALL", 0.25},
+    {"#define LIGHTING_SURFACE", 1.0},
+};
+
+std::vector<std::string> lightingVariants()
+{
+    std::vector<std::string> defines;
+    for (const LightingClass& c : lightingClasses)
+        defines.push_back(c.define);
+    return defines;
+}
 
 } // namespace
 
@@ -91,7 +105,7 @@ void Renderer::init()
     skinningShader = new Shader("assets/shaders/skinning.vert", "assets/shaders/skinning.frag");
     watchRendererShader("assets/shaders/skinning.vert");
     watchRendererShader("assets/shaders/skinning.frag");
-    mainShader = new Shader("assets/shaders/main.vert", "assets/shaders/main.frag", nullptr, lightingVariants);
+    mainShader = new Shader("assets/shaders/main.vert", "assets/shaders/main.frag", nullptr, lightingVariants());
     watchRendererShader("assets/shaders/main.vert");
     watchRendererShader("assets/shaders/main.frag");
     skinningShader->sources.follow(reloadShader, ProgramSources::Follow::includes);
@@ -195,12 +209,14 @@ void Renderer::renderLighting()
     // that holds none of its class.
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_ALWAYS);
-    mainShader->useVariant(classifyPixels);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    mainShader->useVariant(0);
     drawLighting();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_EQUAL);
-    for (auto [variant, depth] : {std::pair{frontPixels, frontDepth}, std::pair{surfacePixels, surfaceDepth}}) {
-        glDepthRange(depth, depth);
+    for (std::size_t variant = 1; variant < lightingClasses.size(); ++variant) {
+        glDepthRange(lightingClasses[variant].depth, lightingClasses[variant].depth);
         mainShader->useVariant(variant);
         drawLighting();
     }

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -456,7 +457,11 @@ TEST_F(Frame, TheSunsReceiversLeaveNothingBehindWhereAFishWas)
 TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
 {
     // Above the water, the sky, the pool's rim and the surface all show; below it, the walls,
-    // the swarm and the surface from under it.
+    // the swarm and the surface from under it. A class given to a pixel of another lights the
+    // wrong point or leaves out a term, so the pictures differ; every class must show for that
+    // to be tried (the classifier leaves each pixel's class in the window's depth buffer:
+    // main.frag's SCENE_DEPTH, WALL_DEPTH, OPEN_DEPTH and SURFACE_DEPTH).
+    std::map<float, const char*> unseen = {{0.0f, "scene"}, {0.25f, "wall"}, {0.5f, "open"}, {1.0f, "surface"}};
     struct View {
         const char* name;
         glm::vec3 position;
@@ -478,11 +483,21 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
         Renderer::lightingByClass = true;
         Renderer::render();
         const std::vector<unsigned char> byClass = readFrame();
+        std::vector<float> classes(static_cast<std::size_t>(Window::width) * Window::height);
+        glReadPixels(0, 0, Window::width, Window::height, GL_DEPTH_COMPONENT, GL_FLOAT, classes.data());
+        for (float depth : classes)
+            for (auto it = unseen.begin(); it != unseen.end(); ++it)
+                if (std::abs(depth - it->first) < 1e-3f) {
+                    unseen.erase(it);
+                    break;
+                }
         // The same sums in programs compiled apart: rounding may move a channel by one step.
         int largest = 0;
         for (std::size_t i = 0; i < byClass.size(); ++i)
             largest = std::max(largest, std::abs(int(byClass[i]) - int(oneProgram[i])));
         EXPECT_LE(largest, 1);
     }
+    for (const auto& [depth, name] : unseen)
+        ADD_FAILURE() << "no pixel of the views is of the " << name << " class";
     camera->setAuto(true);
 }
