@@ -76,7 +76,7 @@ constexpr int lightShaftsUnit = 12;
 
 // The lighting program's class variants (main.frag): the classifier, then the classes it sends
 // on to a program of their own, each drawn at its depth (main.frag's OPEN_DEPTH, SCENE_DEPTH,
-// WALL_DEPTH and SURFACE_DEPTH).
+// WALL_DEPTH and SURFACE_DEPTH, and ABOVE_OFFSET for a camera above the water).
 struct LightingClass {
     std::string define;
     double depth;
@@ -84,9 +84,12 @@ struct LightingClass {
 const std::vector<LightingClass> lightingClasses = {
     {"#define LIGHTING_CLASSIFY", 0.0},
     {"#define LIGHTING_OPEN", 0.5},
-    {"#define LIGHTING_SCENE", 0.0},
-    {"#define LIGHTING_WALL", 0.25},
-    {"#define LIGHTING_SURFACE", 1.0},
+    {"#define LIGHTING_SCENE\n#define LIGHTING_UNDER", 0.0},
+    {"#define LIGHTING_SCENE\n#define LIGHTING_ABOVE", 0.125},
+    {"#define LIGHTING_WALL\n#define LIGHTING_UNDER", 0.25},
+    {"#define LIGHTING_WALL\n#define LIGHTING_ABOVE", 0.375},
+    {"#define LIGHTING_SURFACE\n#define LIGHTING_UNDER", 1.0},
+    {"#define LIGHTING_SURFACE\n#define LIGHTING_ABOVE", 0.75},
 };
 
 std::vector<std::string> lightingVariants()

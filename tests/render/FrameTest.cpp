@@ -456,26 +456,36 @@ TEST_F(Frame, TheSunsReceiversLeaveNothingBehindWhereAFishWas)
 
 TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
 {
-    // Above the water, the sky, the pool's rim and the surface all show; below it, the walls,
-    // the swarm and the surface from under it. A class given to a pixel of another lights the
-    // wrong point or leaves out a term, so the pictures differ; every class must show for that
-    // to be tried (the classifier leaves each pixel's class in the window's depth buffer:
-    // main.frag's SCENE_DEPTH, WALL_DEPTH, OPEN_DEPTH and SURFACE_DEPTH).
-    std::map<float, const char*> unseen = {{0.0f, "scene"}, {0.25f, "wall"}, {0.5f, "open"}, {1.0f, "surface"}};
+    // Above the water, the sky, the pool's rim, the surface and a fish held in the air all
+    // show; below it, the walls, the swarm and, looking up, the surface. A class given to a
+    // pixel of another lights the wrong point or leaves out a term, so the pictures differ;
+    // every class must show for that to be tried (the classifier leaves each pixel's class in
+    // the window's depth buffer: main.frag's SCENE_DEPTH, WALL_DEPTH, OPEN_DEPTH and
+    // SURFACE_DEPTH, with ABOVE_OFFSET for a camera above the water).
+    std::map<float, const char*> unseen = {
+        {0.0f, "scene from below"}, {0.125f, "scene from above"}, {0.25f, "wall from below"},
+        {0.375f, "wall from above"}, {0.5f, "open"},       {0.75f, "surface from above"},
+        {1.0f, "surface from below"}};
     struct View {
         const char* name;
         glm::vec3 position;
         float pitch;
+        bool fishInTheAir;  // just before the camera
     };
-    const View views[] = {{"above", {0.0f, 20.0f, -25.0f}, -10.0f}, {"below", {0.0f, 4.0f, -12.0f}, -25.0f}};
+    const View views[] = {{"above", {0.0f, 20.0f, -25.0f}, -10.0f, true},
+                          {"below", {0.0f, 4.0f, -12.0f}, -25.0f, false},
+                          {"below, looking up", {0.0f, 4.0f, -12.0f}, 35.0f, false}};
     Camera* camera = Window::getCamera();
     camera->setAuto(false);
+    GameObject* fish = World::swarm.front();
+    const glm::vec3 place = fish->position;
     for (const View& view : views) {
         SCOPED_TRACE(view.name);
         camera->position = view.position;
         camera->yaw = 90.0f;
         camera->pitch = view.pitch;
         camera->updateAngle();
+        fish->position = view.fishInTheAir ? view.position + glm::vec3(0.0f, -1.5f, 6.0f) : place;
         World::update(0.0f);
         Renderer::lightingByClass = false;
         Renderer::render();
@@ -499,5 +509,7 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
     }
     for (const auto& [depth, name] : unseen)
         ADD_FAILURE() << "no pixel of the views is of the " << name << " class";
+    fish->position = place;
+    World::update(0.0f);
     camera->setAuto(true);
 }
