@@ -20,6 +20,7 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -73,6 +74,19 @@ const LightingInput lightingInputs[] = {
 };
 
 constexpr int lightShaftsUnit = 12;
+
+// main.frag's cameraUnderwater(), with the shaders' WATER_LEVEL and POOL_HALF_WIDTH
+// (constants.glsl): only a camera under the water sees the light shafts. A little wider than
+// the lighting's own test, so that where they are read they are never a frame old.
+bool cameraUnderwater()
+{
+    constexpr float waterLevel = 0.5f * 29.033335f;
+    constexpr float poolHalfWidth = 15.0f;
+    constexpr float margin = 1e-3f;
+    const glm::vec3 p = Window::getCamera()->getPosition();
+    return p.y < waterLevel + margin && std::abs(p.x) < poolHalfWidth + margin &&
+           std::abs(p.z) < poolHalfWidth + margin;
+}
 
 // The lighting program's class variants (main.frag): the classifier, then the classes it sends
 // on to a program of their own, each drawn at its depth (main.frag's OPEN_DEPTH, SCENE_DEPTH,
@@ -193,7 +207,8 @@ bool Renderer::resizeTargets()
 
 void Renderer::renderLighting()
 {
-    lightShafts->render(PassSwitches::lightingInput("caustics", World::getCaustics()), quad);
+    if (cameraUnderwater())
+        lightShafts->render(PassSwitches::lightingInput("caustics", World::getCaustics()), quad);
     for (int unit = 0; unit < 12; ++unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         const LightingInput& input = lightingInputs[unit];

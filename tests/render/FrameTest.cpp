@@ -5,6 +5,7 @@
 #include "model/GameObject.h"
 #include "render/CubeMap.h"
 #include "render/GBuffer.h"
+#include "render/LightShafts.h"
 #include "render/PassSwitches.h"
 #include "render/Renderer.h"
 #include "render/SkyBoxGBuffer.h"
@@ -511,5 +512,45 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
         ADD_FAILURE() << "no pixel of the views is of the " << name << " class";
     fish->position = place;
     World::update(0.0f);
+    camera->setAuto(true);
+}
+
+TEST_F(Frame, LightShaftsAreGatheredForACameraUnderTheWaterAlone)
+{
+    // Above the water the lighting reads no shafts, so their pass is left out; under it they
+    // must be fresh. A marker no gathered texel holds tells whether the pass ran.
+    struct View {
+        const char* name;
+        glm::vec3 position;
+        bool gathered;
+    };
+    const View views[] = {{"above the water", {0.0f, 20.0f, -25.0f}, false},
+                          {"beside the pool, below its rim", {-20.0f, 4.0f, 0.0f}, false},
+                          {"under the water", {0.0f, 4.0f, -12.0f}, true}};
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    const float marker = 7.0f;
+    const GLuint texture = Renderer::lightShafts->texture;
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        camera->position = view.position;
+        camera->yaw = 90.0f;
+        camera->pitch = 0.0f;
+        camera->updateAngle();
+        World::update(0.0f);
+        glClearTexImage(texture, 0, GL_RED, GL_FLOAT, &marker);
+        Renderer::render();
+        GLint w = 0, h = 0;
+        glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_HEIGHT, &h);
+        std::vector<float> texels(static_cast<std::size_t>(w) * h * 4);
+        glGetTextureImage(texture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * sizeof(float)),
+                          texels.data());
+        const std::size_t marked = static_cast<std::size_t>(std::count(texels.begin(), texels.end(), marker));
+        if (view.gathered)
+            EXPECT_EQ(marked, 0u);
+        else
+            EXPECT_EQ(marked, static_cast<std::size_t>(w) * h);
+    }
     camera->setAuto(true);
 }
