@@ -236,7 +236,7 @@ vec3 fog(vec3 colour, float distance, float sun)
 
 // The point light itself, a soft halo around its position where nothing nearer hides it. Seen
 // from the air it shines through the water above it.
-vec3 pointLightGlow(vec3 dir, float visible)
+vec3 pointLightGlow(vec3 dir, float visible, bool under)
 {
     vec3 toLight = plight[0].position - viewPos;
     float along = dot(toLight, dir);
@@ -244,7 +244,7 @@ vec3 pointLightGlow(vec3 dir, float visible)
         return vec3(0.0);
     float miss = length(toLight - dir * along) / GLOW_RADIUS;
     vec3 glow = plight[0].diffuse * GLOW_STRENGTH * exp(-miss * miss) / (1.0 + miss * miss * 4.0);
-    return cameraUnderwater() ? glow : glow * waterTransmittance(max(WATER_LEVEL - plight[0].position.y, 0.0));
+    return under ? glow : glow * waterTransmittance(max(WATER_LEVEL - plight[0].position.y, 0.0));
 }
 
 // Sunlight scattered towards the eye from the water between the camera and what it sees,
@@ -256,37 +256,72 @@ vec3 lightShafts(vec2 uv, float distance, float sun)
     return colour * gathered / SHAFT_REACH * SHAFT_STRENGTH * sun;
 }
 
-// The classes of pixel, which differ widely in cost: open sky, a point in front (the scene or a
-// pool wall), and the water's surface. Renderer::renderLighting first draws this program with
-// LIGHTING_CLASSIFY, which colours open sky and writes each other pixel's class as its depth,
-// then once with LIGHTING_FRONT and once with LIGHTING_SURFACE, each at its class's depth
-// under an equal depth test: a block of pixels that is all of another class is never shaded,
-// so each pays for its own class alone. Built without a class, it draws every pixel at once.
-// Depths of the classes, 0 and 1 so they hold exactly in any depth buffer (open sky is drawn
-// by the classifier alone). Renderer::renderLighting draws at the same.
-const float FRONT_DEPTH = 0.0;
-const float SURFACE_DEPTH = 1.0;
+// The classes of pixel, which differ widely in cost: open sky, a point in front (the scene,
+// or a pool wall in front of it), and the water's surface. Renderer::renderLighting first
+// draws this program with LIGHTING_CLASSIFY, which writes each pixel's class as its depth,
+// then once per class (LIGHTING_OPEN, LIGHTING_SCENE, LIGHTING_WALL and LIGHTING_SURFACE, the
+// last three with LIGHTING_UNDER or LIGHTING_ABOVE), each at its class's depth under an equal
+// depth test: a block of pixels that is all of other classes is never shaded, so each pays
+// for its own class alone, and a point in front reads only the G-buffer it is in. Whether the
+// camera is under the water is the same for the whole frame, yet a branch on it would still
+// run both sides; so it is part of the class, and the programs for the other side draw nothing.
+// Built without a class, it draws every pixel at once.
+// Depths of the classes: fractions of a power of two, so each is exactly the same number
+// whether written by the classifier or given as a depth range. Renderer::renderLighting draws
+// at the same.
+const float SCENE_DEPTH = 0.0;
+const float WALL_DEPTH = 0.25;
 const float OPEN_DEPTH = 0.5;
+const float SURFACE_DEPTH = 1.0;
+// Added to the depth of a point in front, taken from that of the surface, for a camera above
+// the water.
+const float ABOVE_OFFSET = 0.125;
+
+#if defined(LIGHTING_SCENE) || defined(LIGHTING_WALL)
+#define LIGHTING_FRONT
+#endif
 
 void main()
 {
     vec2 uv = TexCoords;
     bool under = cameraUnderwater();
+#if defined(LIGHTING_UNDER)
+    under = true;
+#elif defined(LIGHTING_ABOVE)
+    under = false;
+#endif
     vec3 average = SkyAverage;
     float sun = SunStrength;
+#if defined(LIGHTING_OPEN)
+    FragColor = vec4(openColour(uv, under, sun), 1.0);
+    return;
+#endif
 
+#if defined(LIGHTING_WALL)
+    // A pool wall is in front: the scene G-buffer is not seen here.
+    vec4 scenePos = vec4(0.0);
+#else
     vec4 scenePos = texture(gPosition, uv);
+#endif
+#if defined(LIGHTING_SCENE)
+    // The scene is in front: the water G-buffer is not seen here.
+    vec4 waterPos = vec4(0.0);
+    vec4 waterNormal = vec4(0.0);
+#else
     vec4 waterPos = texture(gWaterPosition, uv);
     vec4 waterNormal = texture(gWaterNormal, uv);
+#endif
     float sceneDistance = scenePos.w > 0.5 ? distance(viewPos, scenePos.xyz) : 1e9;
     float waterDistance = hasGeometry(waterNormal.xyz) ? distance(viewPos, waterPos.xyz) : 1e9;
     bool empty = sceneDistance >= 1e9 && waterDistance >= 1e9;
     bool surface = waterDistance < sceneDistance && waterNormal.w > 0.5;
+    bool wall = !surface && waterDistance < sceneDistance;
     vec3 dir = viewDirection(uv);
 #if defined(LIGHTING_CLASSIFY)
-    // The other pixels are drawn again by their class.
-    FragColor = vec4(openColour(uv, under, sun), 1.0);
-    gl_FragDepth = empty ? OPEN_DEPTH : surface ? SURFACE_DEPTH : FRONT_DEPTH;
+    // Writes the class alone (Renderer::renderLighting masks the colour): every pixel is drawn
+    // again by its class, open sky too, so no pixel here pays for the sky image's tap.
+    float above = under ? 0.0 : ABOVE_OFFSET;
+    gl_FragDepth = empty ? OPEN_DEPTH : surface ? SURFACE_DEPTH - 2.0 * above : (wall ? WALL_DEPTH : SCENE_DEPTH) + above;
     return;
 #elif defined(LIGHTING_FRONT)
     empty = false;
@@ -294,9 +329,17 @@ void main()
 #elif defined(LIGHTING_SURFACE)
     empty = false;
     surface = true;
+    wall = false;
 #endif
+#if defined(LIGHTING_SCENE)
+    wall = false;
+    vec3 waterAlbedo = vec3(0.0);  // the scene's own albedo is read below
+#else
     vec3 waterAlbedo = texture(gWaterAlbedo, uv).rgb;
-    bool wall = !surface && waterDistance < sceneDistance;
+#endif
+#if defined(LIGHTING_WALL)
+    wall = true;
+#endif
     bool fromAbove = surface && !under;
     vec3 n = normalize(waterNormal.xyz);
     vec3 v = normalize(waterPos.xyz - viewPos);
@@ -355,7 +398,7 @@ void main()
     }
     float distance = surface ? waterDistance : min(sceneDistance, waterDistance);
     // From the air the light is seen through the surface: what hides it is the scene behind.
-    colour += pointLightGlow(dir, fromAbove ? sceneDistance : distance);
+    colour += pointLightGlow(dir, fromAbove ? sceneDistance : distance, under);
     if (under)
         colour = fog(colour, distance, sun) + lightShafts(uv, distance, sun);
     if (empty)

@@ -20,6 +20,7 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -74,14 +75,44 @@ const LightingInput lightingInputs[] = {
 
 constexpr int lightShaftsUnit = 12;
 
-// The lighting program's class variants (main.frag): the classifier, then the two classes it
-// sends on to a program of their own, at the depth each class is drawn at (main.frag's
-// FRONT_DEPTH and SURFACE_DEPTH).
-enum LightingVariant { classifyPixels, frontPixels, surfacePixels };
-const std::vector<std::string> lightingVariants = {
-    "#define LIGHTING_CLASSIFY", "#define LIGHTING_FRONT", "#define LIGHTING_SURFACE"};
-constexpr double frontDepth = 0.0;
-constexpr double surfaceDepth = 1.0;
+// main.frag's cameraUnderwater(), with the shaders' WATER_LEVEL and POOL_HALF_WIDTH
+// (constants.glsl): only a camera under the water sees the light shafts. A little wider than
+// the lighting's own test, so that where they are read they are never a frame old.
+bool cameraUnderwater()
+{
+    constexpr float waterLevel = 0.5f * 29.033335f;
+    constexpr float poolHalfWidth = 15.0f;
+    constexpr float margin = 1e-3f;
+    const glm::vec3 p = Window::getCamera()->getPosition();
+    return p.y < waterLevel + margin && std::abs(p.x) < poolHalfWidth + margin &&
+           std::abs(p.z) < poolHalfWidth + margin;
+}
+
+// The lighting program's class variants (main.frag): the classifier, then the classes it sends
+// on to a program of their own, each drawn at its depth (main.frag's OPEN_DEPTH, SCENE_DEPTH,
+// WALL_DEPTH and SURFACE_DEPTH, and ABOVE_OFFSET for a camera above the water).
+struct LightingClass {
+    std::string define;
+    double depth;
+};
+const std::vector<LightingClass> lightingClasses = {
+    {"#define LIGHTING_CLASSIFY", 0.0},
+    {"#define LIGHTING_OPEN", 0.5},
+    {"#define LIGHTING_SCENE\n#define LIGHTING_UNDER", 0.0},
+    {"#define LIGHTING_SCENE\n#define LIGHTING_ABOVE", 0.125},
+    {"#define LIGHTING_WALL\n#define LIGHTING_UNDER", 0.25},
+    {"#define LIGHTING_WALL\n#define LIGHTING_ABOVE", 0.375},
+    {"#define LIGHTING_SURFACE\n#define LIGHTING_UNDER", 1.0},
+    {"#define LIGHTING_SURFACE\n#define LIGHTING_ABOVE", 0.75},
+};
+
+std::vector<std::string> lightingVariants()
+{
+    std::vector<std::string> defines;
+    for (const LightingClass& c : lightingClasses)
+        defines.push_back(c.define);
+    return defines;
+}
 
 } // namespace
 
@@ -91,7 +122,7 @@ void Renderer::init()
     skinningShader = new Shader("assets/shaders/skinning.vert", "assets/shaders/skinning.frag");
     watchRendererShader("assets/shaders/skinning.vert");
     watchRendererShader("assets/shaders/skinning.frag");
-    mainShader = new Shader("assets/shaders/main.vert", "assets/shaders/main.frag", nullptr, lightingVariants);
+    mainShader = new Shader("assets/shaders/main.vert", "assets/shaders/main.frag", nullptr, lightingVariants());
     watchRendererShader("assets/shaders/main.vert");
     watchRendererShader("assets/shaders/main.frag");
     skinningShader->sources.follow(reloadShader, ProgramSources::Follow::includes);
@@ -176,7 +207,8 @@ bool Renderer::resizeTargets()
 
 void Renderer::renderLighting()
 {
-    lightShafts->render(PassSwitches::lightingInput("caustics", World::getCaustics()), quad);
+    if (cameraUnderwater())
+        lightShafts->render(PassSwitches::lightingInput("caustics", World::getCaustics()), quad);
     for (int unit = 0; unit < 12; ++unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         const LightingInput& input = lightingInputs[unit];
@@ -195,12 +227,14 @@ void Renderer::renderLighting()
     // that holds none of its class.
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_ALWAYS);
-    mainShader->useVariant(classifyPixels);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    mainShader->useVariant(0);
     drawLighting();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_EQUAL);
-    for (auto [variant, depth] : {std::pair{frontPixels, frontDepth}, std::pair{surfacePixels, surfaceDepth}}) {
-        glDepthRange(depth, depth);
+    for (std::size_t variant = 1; variant < lightingClasses.size(); ++variant) {
+        glDepthRange(lightingClasses[variant].depth, lightingClasses[variant].depth);
         mainShader->useVariant(variant);
         drawLighting();
     }

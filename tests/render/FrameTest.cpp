@@ -5,6 +5,7 @@
 #include "model/GameObject.h"
 #include "render/CubeMap.h"
 #include "render/GBuffer.h"
+#include "render/LightShafts.h"
 #include "render/PassSwitches.h"
 #include "render/Renderer.h"
 #include "render/SkyBoxGBuffer.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -457,22 +459,36 @@ TEST_F(Frame, TheSunsReceiversLeaveNothingBehindWhereAFishWas)
 
 TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
 {
-    // Above the water, the sky, the pool's rim and the surface all show; below it, the walls,
-    // the swarm and the surface from under it.
+    // Above the water, the sky, the pool's rim, the surface and a fish held in the air all
+    // show; below it, the walls, the swarm and, looking up, the surface. A class given to a
+    // pixel of another lights the wrong point or leaves out a term, so the pictures differ;
+    // every class must show for that to be tried (the classifier leaves each pixel's class in
+    // the window's depth buffer: main.frag's SCENE_DEPTH, WALL_DEPTH, OPEN_DEPTH and
+    // SURFACE_DEPTH, with ABOVE_OFFSET for a camera above the water).
+    std::map<float, const char*> unseen = {
+        {0.0f, "scene from below"}, {0.125f, "scene from above"}, {0.25f, "wall from below"},
+        {0.375f, "wall from above"}, {0.5f, "open"},       {0.75f, "surface from above"},
+        {1.0f, "surface from below"}};
     struct View {
         const char* name;
         glm::vec3 position;
         float pitch;
+        bool fishInTheAir;  // just before the camera
     };
-    const View views[] = {{"above", {0.0f, 20.0f, -25.0f}, -10.0f}, {"below", {0.0f, 4.0f, -12.0f}, -25.0f}};
+    const View views[] = {{"above", {0.0f, 20.0f, -25.0f}, -10.0f, true},
+                          {"below", {0.0f, 4.0f, -12.0f}, -25.0f, false},
+                          {"below, looking up", {0.0f, 4.0f, -12.0f}, 35.0f, false}};
     Camera* camera = Window::getCamera();
     camera->setAuto(false);
+    GameObject* fish = World::swarm.front();
+    const glm::vec3 place = fish->position;
     for (const View& view : views) {
         SCOPED_TRACE(view.name);
         camera->position = view.position;
         camera->yaw = 90.0f;
         camera->pitch = view.pitch;
         camera->updateAngle();
+        fish->position = view.fishInTheAir ? view.position + glm::vec3(0.0f, -1.5f, 6.0f) : place;
         World::update(0.0f);
         Renderer::lightingByClass = false;
         Renderer::render();
@@ -480,11 +496,63 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
         Renderer::lightingByClass = true;
         Renderer::render();
         const std::vector<unsigned char> byClass = readFrame();
+        std::vector<float> classes(static_cast<std::size_t>(Window::width) * Window::height);
+        glReadPixels(0, 0, Window::width, Window::height, GL_DEPTH_COMPONENT, GL_FLOAT, classes.data());
+        for (float depth : classes)
+            for (auto it = unseen.begin(); it != unseen.end(); ++it)
+                if (std::abs(depth - it->first) < 1e-3f) {
+                    unseen.erase(it);
+                    break;
+                }
         // The same sums in programs compiled apart: rounding may move a channel by one step.
         int largest = 0;
         for (std::size_t i = 0; i < byClass.size(); ++i)
             largest = std::max(largest, std::abs(int(byClass[i]) - int(oneProgram[i])));
         EXPECT_LE(largest, 1);
+    }
+    for (const auto& [depth, name] : unseen)
+        ADD_FAILURE() << "no pixel of the views is of the " << name << " class";
+    fish->position = place;
+    World::update(0.0f);
+    camera->setAuto(true);
+}
+
+TEST_F(Frame, LightShaftsAreGatheredForACameraUnderTheWaterAlone)
+{
+    // Above the water the lighting reads no shafts, so their pass is left out; under it they
+    // must be fresh. A marker no gathered texel holds tells whether the pass ran.
+    struct View {
+        const char* name;
+        glm::vec3 position;
+        bool gathered;
+    };
+    const View views[] = {{"above the water", {0.0f, 20.0f, -25.0f}, false},
+                          {"beside the pool, below its rim", {-20.0f, 4.0f, 0.0f}, false},
+                          {"under the water", {0.0f, 4.0f, -12.0f}, true}};
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    const float marker = 7.0f;
+    const GLuint texture = Renderer::lightShafts->texture;
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        camera->position = view.position;
+        camera->yaw = 90.0f;
+        camera->pitch = 0.0f;
+        camera->updateAngle();
+        World::update(0.0f);
+        glClearTexImage(texture, 0, GL_RED, GL_FLOAT, &marker);
+        Renderer::render();
+        GLint w = 0, h = 0;
+        glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_HEIGHT, &h);
+        std::vector<float> texels(static_cast<std::size_t>(w) * h * 4);
+        glGetTextureImage(texture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * sizeof(float)),
+                          texels.data());
+        const std::size_t marked = static_cast<std::size_t>(std::count(texels.begin(), texels.end(), marker));
+        if (view.gathered)
+            EXPECT_EQ(marked, 0u);
+        else
+            EXPECT_EQ(marked, static_cast<std::size_t>(w) * h);
     }
     camera->setAuto(true);
 }
