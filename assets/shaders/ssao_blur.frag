@@ -3,9 +3,9 @@
 // removes the pattern of the tiled 4 x 4 noise and joins the four quarters of the kernel. Each of
 // the 16 texels counts by how close its view depth is to this texel's, so the occlusion of a fish
 // does not bleed onto the sky or the floor behind it. Four gathers read the 16 texels around this
-// one, each texel the occlusion and its depth packed as two halves of one word (packHalf2x16). ssao_join.frag brings the result to the window's size; it gets the
-// occlusion and the depth packed as two halves of one word (packHalf2x16), so that one gather
-// reads both.
+// one: each texel holds the occlusion and its depth as two halves of one word (packHalf2x16), so
+// one gather reads both. The result is packed the same way for ssao_join.frag, which brings it to
+// the window's size.
 in vec2 TexCoords;
 
 out uint FragColor;

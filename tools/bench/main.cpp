@@ -178,6 +178,21 @@ GLFWwindow* openContext(benchmark::State& state)
     return window;
 }
 
+// `count` drops about the pool's centre, on a curve `reach` out whose turns along x and y
+// follow `turns`, so that they spread over the surface without a random source.
+std::vector<Drop> spreadDrops(int count, float reach, glm::vec2 turns, float radius, float strength)
+{
+    std::vector<Drop> drops;
+    for (int k = 0; k < count; ++k) {
+        Drop drop;
+        drop.center = glm::vec2(0.5f) + reach * glm::vec2(std::cos(turns.x * k), std::sin(turns.y * k));
+        drop.radius = radius;
+        drop.strength = strength;
+        drops.push_back(drop);
+    }
+    return drops;
+}
+
 // One simulation step of the 256 x 256 water as a frame runs it: the drops of the step
 // (argument: how many, spread over the pool), the wave update and the normals, waited for with
 // glFinish so the GPU (llvmpipe) time is measured, not just the submission.
@@ -207,14 +222,8 @@ void waterStep(benchmark::State& state)
         return;
     {
         Water water(256, 256);
-        std::vector<Drop> drops;
-        for (int k = 0; k < state.range(0); ++k) {
-            Drop drop;
-            drop.center = glm::vec2(0.5f) + 0.4f * glm::vec2(std::cos(0.7f * k), std::sin(1.3f * k));
-            drop.radius = 0.04f;
-            drop.strength = 0.01f / static_cast<float>(state.range(0));
-            drops.push_back(drop);
-        }
+        const std::vector<Drop> drops = spreadDrops(static_cast<int>(state.range(0)), 0.4f, glm::vec2(0.7f, 1.3f), 0.04f,
+                                                     0.01f / static_cast<float>(state.range(0)));
         for (auto _ : state) {
             // The step as update runs it, the normals included.
             water.stepWith(drops);
@@ -246,14 +255,8 @@ void caustics(benchmark::State& state)
     World::light = new DirLight(glm::vec3(0.01f, -1.0f, 0.0f), glm::vec3(0.2f), glm::vec3(0.5f), glm::vec3(1.0f));
     {
         Water water(256, 256);
-        std::vector<Drop> drops;
-        for (int k = 0; k < state.range(0); ++k) {
-            Drop drop;
-            drop.center = glm::vec2(0.5f) + 0.35f * glm::vec2(std::cos(0.9f * k), std::sin(1.7f * k));
-            drop.radius = 0.03f;
-            drop.strength = 0.01f;
-            drops.push_back(drop);
-        }
+        const std::vector<Drop> drops =
+            spreadDrops(static_cast<int>(state.range(0)), 0.35f, glm::vec2(0.9f, 1.7f), 0.03f, 0.01f);
         water.addDrops(drops);
         for (int step = 0; step < 60; ++step)
             water.stepSimulation();
