@@ -2,6 +2,8 @@
 // One triangle in, one per cube face it reaches out: layer i receives the triangle seen through
 // "shadowMatrices[i]". A triangle wholly beyond one side of a face's volume would only be
 // clipped away there, so it is not emitted to that face: most triangles reach one face only.
+#include "common/constants.glsl"
+
 layout(triangles) in;
 layout(triangle_strip, max_vertices = 18) out;
 
@@ -11,8 +13,8 @@ uniform float far_plane;
 
 // The faces' volumes are tested on the corners' offsets from the light: seen from face i, an
 // offset v is at (x, y, w) = faceFrame(i, v), the face's clip coordinates (its matrix's
-// projection scales x and y by 1 and puts the view depth in w). Swizzles cost a fraction of
-// six matrix products per corner, and only the faces a triangle reaches pay for one.
+// projection scales x and y by 1 and puts the view depth in w), so the test takes no matrix
+// product: only the faces a triangle reaches pay for one per corner.
 vec3 faceFrame(int face, vec3 v)
 {
     switch (face) {
@@ -24,9 +26,6 @@ vec3 faceFrame(int face, vec3 v)
     default: return vec3(-v.x, -v.y, -v.z);
     }
 }
-
-// The faces' near plane (CubeMap's projection).
-const float NEAR = 1.0;
 
 void main()
 {
@@ -40,7 +39,7 @@ void main()
         for (int i = 0; i < 3; ++i) {
             vec3 c = faceFrame(face, offset[i]);
             beyond += vec4(lessThan(c.xy, vec2(-c.z)), greaterThan(c.xy, vec2(c.z)));
-            depthOut += vec2(c.z < NEAR, c.z > far_plane);
+            depthOut += vec2(c.z < POINT_SHADOW_NEAR, c.z > far_plane);
         }
         if (any(equal(beyond, vec4(3.0))) || any(equal(depthOut, vec2(3.0))))
             continue;
