@@ -2,7 +2,7 @@
 // Lighting pass: composes the frame from the scene G-buffer (gbuffer.frag), the water G-buffer
 // (water/gbuffer-water.frag, sky/environment.frag), the environment target (env.frag), the
 // caustics (water/caustics.frag), the ambient occlusion (ssao_join.frag, r = 1 unoccluded), the
-// point-light cube (cubeShadow.frag, depth = distance / 25) and the sky (sky/skybox.frag).
+// point-light cube (cubeShadow.frag, each face's window depth) and the sky (sky/skybox.frag).
 // Whichever G-buffer is nearer the camera decides what a pixel shows.
 //
 // The software rasteriser runs every line of this program for every block of pixels, whichever
@@ -46,6 +46,7 @@ uniform vec3 viewPos;
 uniform mat4 projection;
 uniform mat4 view;
 
+#include "common/point_shadow.glsl"
 #include "common/scene_lighting.glsl"
 #include "common/view_ray.glsl"
 
