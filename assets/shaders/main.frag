@@ -59,9 +59,15 @@ const int REFRACTION_STEPS = 12;
 const float REFRACTION_THICKNESS = 2.5;  // how deep a surface in the G-buffer is taken to be
 
 
-bool hasGeometry(vec3 normal)
+// What the water G-buffer shows at a pixel, from its position's w (water/gbuffer-water.frag).
+bool waterDrawn(vec4 waterPosition)
 {
-    return dot(normal, normal) > 0.01;
+    return waterPosition.w > 1.5;
+}
+
+bool waterSurface(vec4 waterPosition)
+{
+    return waterPosition.w > 2.5;
 }
 
 bool cameraUnderwater()
@@ -314,12 +320,17 @@ void main()
     vec4 waterNormal = vec4(0.0);
 #else
     vec4 waterPos = texture(gWaterPosition, uv);
+#if defined(LIGHTING_CLASSIFY)
+    // The classes follow from the positions alone: one texture less for every pixel.
+    vec4 waterNormal = vec4(0.0);
+#else
     vec4 waterNormal = texture(gWaterNormal, uv);
 #endif
+#endif
     float sceneDistance = scenePos.w > 0.5 ? distance(viewPos, scenePos.xyz) : 1e9;
-    float waterDistance = hasGeometry(waterNormal.xyz) ? distance(viewPos, waterPos.xyz) : 1e9;
+    float waterDistance = waterDrawn(waterPos) ? distance(viewPos, waterPos.xyz) : 1e9;
     bool empty = sceneDistance >= 1e9 && waterDistance >= 1e9;
-    bool surface = waterDistance < sceneDistance && waterNormal.w > 0.5;
+    bool surface = waterDistance < sceneDistance && waterSurface(waterPos);
     bool wall = !surface && waterDistance < sceneDistance;
     vec3 dir = viewDirection(uv);
 #if defined(LIGHTING_CLASSIFY)
