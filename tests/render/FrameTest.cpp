@@ -180,6 +180,46 @@ TEST_F(Frame, PositionWMarksExactlyThePixelsWithGeometry)
     EXPECT_GT(empty, 0u);
 }
 
+// The lighting's classifier reads the water G-buffer's position alone: its w must say surface
+// (3), wall (2) or nothing (below 1.5) wherever the normal, which the classes light with, does.
+TEST_F(Frame, WaterPositionWMarksTheSurfaceAndTheWallsAsTheNormalDoes)
+{
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    const glm::vec3 views[] = {{0.0f, 20.0f, -25.0f}, {0.0f, 4.0f, -12.0f}};
+    std::size_t counts[3] = {0, 0, 0}; // nothing, wall, surface
+    std::size_t wrong = 0;
+    for (const glm::vec3& position : views) {
+        camera->position = position;
+        camera->yaw = 90.0f;
+        camera->pitch = position.y > 14.0f ? -10.0f : 35.0f;
+        camera->updateAngle();
+        World::update(0.0f);
+        Renderer::render();
+        const std::size_t count = static_cast<std::size_t>(Window::width) * Window::height * 4;
+        std::vector<float> positions(count);
+        std::vector<float> normals(count);
+        glGetTextureImage(Renderer::waterGBuffer->gPosition, 0, GL_RGBA, GL_FLOAT,
+                          static_cast<GLsizei>(count * sizeof(float)), positions.data());
+        glGetTextureImage(Renderer::waterGBuffer->gNormal, 0, GL_RGBA, GL_FLOAT,
+                          static_cast<GLsizei>(count * sizeof(float)), normals.data());
+        for (std::size_t i = 0; i < count; i += 4) {
+            const float n2 = normals[i] * normals[i] + normals[i + 1] * normals[i + 1] + normals[i + 2] * normals[i + 2];
+            const int kind = n2 <= 0.01f ? 0 : normals[i + 3] > 0.5f ? 2 : 1;
+            const float w = positions[i + 3];
+            const bool marked = kind == 0 ? w < 1.5f : w == (kind == 2 ? 3.0f : 2.0f);
+            if (!marked && wrong++ == 0)
+                ADD_FAILURE() << "pixel " << i / 4 << " of kind " << kind << " has w " << w;
+            ++counts[kind];
+        }
+    }
+    camera->setAuto(true);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(counts[0], 0u);
+    EXPECT_GT(counts[1], 0u) << "no wall was seen";
+    EXPECT_GT(counts[2], 0u) << "no surface was seen";
+}
+
 // The occlusion passes are drawn only where the G-buffer shows geometry; every other pixel must
 // still hold what an empty pixel means (unoccluded, far away), or the blur and the lighting would
 // read last frame's values there.
