@@ -37,16 +37,22 @@ Caustics::Caustics(int targetSize, unsigned int gridWidth, unsigned int gridHeig
     glCreateBuffers(1, &landingBuffer);
     glNamedBufferStorage(landingBuffer, static_cast<GLsizeiptr>(2 * sizeof(glm::vec4)) * gridWidth * gridHeight,
                          nullptr, 0);
-    glCreateBuffers(1, &splatBuffer);
-    glNamedBufferStorage(splatBuffer, static_cast<GLsizeiptr>(sizeof(GLuint)) * targetSize * targetSize, nullptr,
-                         GL_DYNAMIC_STORAGE_BIT);
+    // Nothing has landed in either splat yet: the first resolve reads the whole target.
+    const GLuint nothing = 0xffffffffu;
+    glCreateBuffers(2, splatBuffers);
+    for (unsigned int buffer : splatBuffers) {
+        glNamedBufferStorage(buffer, static_cast<GLsizeiptr>(sizeof(GLuint)) * targetSize * targetSize, nullptr,
+                             GL_DYNAMIC_STORAGE_BIT);
+        glClearNamedBufferData(buffer, GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &nothing);
+    }
     glCreateBuffers(1, &intensityBuffer);
     glNamedBufferStorage(intensityBuffer, static_cast<GLsizeiptr>(2 * sizeof(float)) * (gridWidth - 1) * (gridHeight - 1),
                          nullptr, 0);
     glCreateTextures(GL_TEXTURE_BUFFER, 1, &landingTexture);
     glTextureBuffer(landingTexture, GL_RGBA32F, landingBuffer);
-    glCreateTextures(GL_TEXTURE_BUFFER, 1, &splatTexture);
-    glTextureBuffer(splatTexture, GL_R32UI, splatBuffer);
+    glCreateTextures(GL_TEXTURE_BUFFER, 2, splatTextures);
+    for (int k = 0; k < 2; ++k)
+        glTextureBuffer(splatTextures[k], GL_R32UI, splatBuffers[k]);
     glCreateTextures(GL_TEXTURE_BUFFER, 1, &intensityTexture);
     glTextureBuffer(intensityTexture, GL_R32F, intensityBuffer);
     glCreateVertexArrays(1, &emptyVAO);
@@ -57,10 +63,10 @@ Caustics::~Caustics()
     delete raysShader;
     delete splatShader;
     glDeleteBuffers(1, &landingBuffer);
-    glDeleteBuffers(1, &splatBuffer);
+    glDeleteBuffers(2, splatBuffers);
     glDeleteBuffers(1, &intensityBuffer);
     glDeleteTextures(1, &landingTexture);
-    glDeleteTextures(1, &splatTexture);
+    glDeleteTextures(2, splatTextures);
     glDeleteTextures(1, &intensityTexture);
     glDeleteVertexArrays(1, &emptyVAO);
 }
@@ -97,15 +103,11 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
     const glm::ivec4 region = poolRegion(lightSpaceMatrix);
     const glm::ivec4 resolved(glm::min(glm::ivec2(region), glm::ivec2(lastRegion)),
                               glm::max(glm::ivec2(region.z, region.w), glm::ivec2(lastRegion.z, lastRegion.w)));
-    // No light has landed anywhere yet: the largest value loses every atomicMin. Only the rows
-    // the resolve reads.
-    const GLuint nothing = 0xffffffffu;
-    const GLintptr row = static_cast<GLintptr>(sizeof(GLuint)) * targetSize;
-    if (resolved.w > resolved.y)
-        glClearNamedBufferSubData(splatBuffer, GL_R32UI, row * resolved.y, row * (resolved.w - resolved.y),
-                                  GL_RED_INTEGER, GL_UNSIGNED_INT, &nothing);
+    // This frame's splat holds nothing: the last frame but one's resolve was followed by its clear.
+    const int splat = current;
+    current = 1 - current;
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 0, landingBuffer);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, splatBuffer);
+    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 1, splatBuffers[splat]);
     glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 2, intensityBuffer);
     glBindTextureUnit(0, state);
     glBindTextureUnit(1, environment);
@@ -130,6 +132,7 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
         glUniform1i(location(*splatShader, "targetSize"), targetSize);
         glUniform4iv(location(*splatShader, "region"), 1, glm::value_ptr(region));
         glDispatchCompute(groups(gridWidth - 1, *splatShader, 0), groups(gridHeight - 1, *splatShader, 1), 1);
+        splattedRows[splat] = glm::ivec2(region.y, region.w);
         // The resolve reads the splat and the intensities through buffer textures.
         glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
     }
@@ -147,11 +150,23 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
     resolve.setInt("intensities", 3);
     const glm::vec4 corners = glm::vec4(resolved) / static_cast<float>(targetSize) * 2.0f - 1.0f;
     glUniform4fv(glGetUniformLocation(resolve.ID, "region"), 1, glm::value_ptr(corners));
-    glBindTextureUnit(2, splatTexture);
+    glBindTextureUnit(2, splatTextures[splat]);
     glBindTextureUnit(3, intensityTexture);
     glBindVertexArray(emptyVAO);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     lastRegion = region;
+    // The clear is a memset on this thread: with the resolve's rasterising started, it costs the
+    // frame nothing while the other splat is being read. Only the rows its splat could reach: no
+    // light lands beyond them (the largest value loses every atomicMin).
+    glFlush();
+    const glm::ivec2 rows = splattedRows[current];
+    if (rows.y > rows.x) {
+        const GLuint nothing = 0xffffffffu;
+        const GLintptr row = static_cast<GLintptr>(sizeof(GLuint)) * targetSize;
+        glClearNamedBufferSubData(splatBuffers[current], GL_R32UI, row * rows.x, row * (rows.y - rows.x),
+                                  GL_RED_INTEGER, GL_UNSIGNED_INT, &nothing);
+        splattedRows[current] = glm::ivec2(0);
+    }
     if (depthTest)
         glEnable(GL_DEPTH_TEST);
     if (blend)

@@ -52,12 +52,16 @@ private:
     unsigned int gridWidth;
     unsigned int gridHeight;
     unsigned int landingBuffer = 0;
-    unsigned int splatBuffer = 0;
+    // Two splats in turn, so that the one the next frame uses is cleared while the resolve still
+    // reads this frame's; the rows each was last splatted over (from, to), which its clear resets.
+    unsigned int splatBuffers[2] = {0, 0};
+    glm::ivec2 splattedRows[2] = {glm::ivec2(0), glm::ivec2(0)};
+    int current = 0;
     unsigned int intensityBuffer = 0;
     // The landings, the splat and the intensities as buffer textures, which the splat pass and
     // the resolve read.
     unsigned int landingTexture = 0;
-    unsigned int splatTexture = 0;
+    unsigned int splatTextures[2] = {0, 0};
     unsigned int intensityTexture = 0;
     unsigned int emptyVAO = 0;
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -237,33 +238,43 @@ TEST(ShaderSources, ModelProgramsSkinWithTheBoneBlock)
 }
 
 
+using NormalField = std::function<glm::vec2(float, float)>;
+
 // Renders the caustics of a small surface grid onto an empty environment (every ray ends on the
-// pool floor); `normalAt` gives the surface normal's x and z at a world position.
-template <typename NormalField>
-std::vector<glm::vec4> renderCaustics(int target, NormalField normalAt)
+// pool floor), one frame after another with the same passes and target, one frame for each
+// field (the surface normal's x and z at a world position); returns every frame.
+std::vector<std::vector<glm::vec4>> renderCausticsFrames(int target, const std::vector<NormalField>& frames)
 {
     const int grid = 64;
     const float scale = 29.033335f;
-    std::vector<glm::vec4> state(size_t(grid * grid));
-    for (int j = 0; j < grid; ++j)
-        for (int i = 0; i < grid; ++i) {
-            const float x = float(i) / grid - 0.5f, z = float(j) / grid - 0.5f;
-            const glm::vec2 n = normalAt(x * scale, z * scale);
-            state[size_t(j * grid + i)] = glm::vec4(0.0f, 0.0f, n.x, n.y);
-        }
-    const GLuint stateTexture = floatTexture(grid, grid, GL_RGBA32F, state);
     const GLuint environment = floatTexture(grid, grid, GL_RGBA16F, std::vector<glm::vec4>(size_t(grid * grid), {0, 0, 0, 1}));
     Shader resolve("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag", nullptr);
     // The pool box as the scene has it.
     Caustics caustics(target, grid, grid, glm::scale(glm::mat4(1.0f), glm::vec3(30.0f)));
     FloatTarget result(target, target, GL_RGBA16F);
-    glEnable(GL_DEPTH_TEST);
-    caustics.render(stateTexture, environment, lightSpace(), glm::vec3(0.01f, -1.0f, 0.0f), resolve);
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the caller's depth test is given back";
-    std::vector<glm::vec4> pixels = result.read();
-    glDeleteTextures(1, &stateTexture);
+    std::vector<std::vector<glm::vec4>> rendered;
+    for (const NormalField& normalAt : frames) {
+        std::vector<glm::vec4> state(size_t(grid * grid));
+        for (int j = 0; j < grid; ++j)
+            for (int i = 0; i < grid; ++i) {
+                const float x = float(i) / grid - 0.5f, z = float(j) / grid - 0.5f;
+                const glm::vec2 n = normalAt(x * scale, z * scale);
+                state[size_t(j * grid + i)] = glm::vec4(0.0f, 0.0f, n.x, n.y);
+            }
+        const GLuint stateTexture = floatTexture(grid, grid, GL_RGBA32F, state);
+        glEnable(GL_DEPTH_TEST);
+        caustics.render(stateTexture, environment, lightSpace(), glm::vec3(0.01f, -1.0f, 0.0f), resolve);
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the caller's depth test is given back";
+        rendered.push_back(result.read());
+        glDeleteTextures(1, &stateTexture);
+    }
     glDeleteTextures(1, &environment);
-    return pixels;
+    return rendered;
+}
+
+std::vector<glm::vec4> renderCaustics(int target, const NormalField& normalAt)
+{
+    return renderCausticsFrames(target, {normalAt}).front();
 }
 
 TEST(ShaderSources, FlatWaterCastsEvenLightAndALensFocusesIt)
@@ -315,6 +326,35 @@ TEST(ShaderSources, FlatWaterCastsEvenLightAndALensFocusesIt)
     EXPECT_EQ(centre.g, 1.0f);
     EXPECT_GT(centre.r, 2.5f);
     EXPECT_NEAR(lens[size_t(size / 2 * size + size / 8 + size / 16)].r, 1.0f, 0.05f) << "far from the dome";
+}
+
+// The passes keep their working buffers from frame to frame: what one frame's light left must not
+// show in a later one, neither in the next frame nor in the one after (which may reuse the first
+// frame's buffers).
+TEST(ShaderSources, EachCausticsFrameShowsOnlyItsOwnLight)
+{
+    GlContext::hidden();
+    ScopedWorkingDir cwd(sourceDir());
+    const int size = 128;
+    const NormalField flat = [](float, float) { return glm::vec2(0.0f); };
+    // Two domes, each squeezing its light towards its centre and stretching it over a ring
+    // around that: where a texel keeps a triangle of the flat frames, it shows that triangle's
+    // intensity, not the one that lands there now.
+    const NormalField lenses = [](float x, float z) {
+        const float across = x > 0.0f ? x - 6.0f : x + 6.0f;
+        return across * across + z * z < 9.0f ? glm::vec2(across, z) / 14.0f : glm::vec2(0.0f);
+    };
+    const std::vector<glm::vec4> fresh = renderCaustics(size, lenses);
+    // Light space runs along the world's z across and its x up.
+    ASSERT_GT(fresh[size_t((size / 2 + size * 6 / 36) * size + size / 2)].r, 2.5f) << "the lenses focus the light";
+    const std::vector<std::vector<glm::vec4>> frames = renderCausticsFrames(size, {flat, flat, lenses, lenses, lenses});
+    for (size_t frame = 2; frame < frames.size(); ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        int differing = 0;
+        for (size_t k = 0; k < fresh.size(); ++k)
+            differing += frames[frame][k] == fresh[k] ? 0 : 1;
+        EXPECT_EQ(0, differing) << "texels unlike a first frame of the same surface";
+    }
 }
 
 struct ShaftCase {
