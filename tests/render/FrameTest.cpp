@@ -2,6 +2,7 @@
 #include "app/Window.h"
 #include "camera/Camera.h"
 #include "gpu/Shader.h"
+#include "model/AnimatedModel.h"
 #include "model/GameObject.h"
 #include "render/CubeMap.h"
 #include "render/GBuffer.h"
@@ -391,30 +392,45 @@ TEST_F(Frame, EachPassSwitchChangesTheImageAndSwitchingBackRestoresIt)
     camera->setAuto(true);
 }
 
+// The triangles an object's model draws in full.
+GLuint modelTriangles(const GameObject* object)
+{
+    std::size_t indices = 0;
+    for (const Mesh& mesh : object->model->meshes)
+        indices += mesh.indices.size();
+    return static_cast<GLuint>(indices / 3);
+}
+
 TEST_F(Frame, TheFloorEntersThePointShadowOnlyWhenSomethingIsBelowIt)
 {
     // The floor is flat, with the light and everything else above it: it can hide nothing
-    // from the light, so the cube leaves its 512 triangles out until a fish swims below it.
+    // from the light, so the cube leaves its triangles out until a fish swims below it. The
+    // fish is beyond the light's reach both times, so that the floor makes the difference.
     const auto cubePrimitives = [] {
         return countedBy(GL_PRIMITIVES_GENERATED, [] { Renderer::cubeMap->render(); });
     };
+    const GameObject* ground = World::staticObjects.back();
+    ASSERT_FLOAT_EQ(World::poolFloor, ground->position.y);
     World::update(0.0f);
-    const GLuint above = cubePrimitives();
+    const GLuint before = cubePrimitives();
     GameObject* fish = World::swarm.front();
     const glm::vec3 place = fish->position;
-    fish->position.y = -20.0f;
+    fish->position = glm::vec3(25.0f, 0.0f, 0.0f);
+    World::update(0.0f);
+    const GLuint aside = cubePrimitives();
+    fish->position = glm::vec3(0.0f, -20.0f, 0.0f);
     World::update(0.0f);
     const GLuint below = cubePrimitives();
     fish->position = place;
     World::update(0.0f);
-    EXPECT_GE(below, above + 400u) << "the floor is drawn once a fish is below it";
-    EXPECT_EQ(above, cubePrimitives()) << "and left out again when it is back";
+    EXPECT_GE(below, aside + modelTriangles(ground)) << "the floor is drawn once a fish is below it";
+    EXPECT_EQ(before, cubePrimitives()) << "and left out again when it is back";
 }
 
 TEST_F(Frame, TheSunsReceiversLeaveOutTheFloorOnlyWhereItsPlaneIsTheirDefault)
 {
     // Every reader of the environment target takes "nothing drawn" for the pool floor's plane,
-    // so the pass leaves the floor's 512 triangles out; raised off that plane it is drawn.
+    // so the pass leaves the floor's triangles out; raised off that plane it is drawn.
     const auto environmentPrimitives = [] {
         return countedBy(GL_PRIMITIVES_GENERATED, [] { Renderer::gbuffer->renderEnvironment(); });
     };
@@ -427,7 +443,8 @@ TEST_F(Frame, TheSunsReceiversLeaveOutTheFloorOnlyWhereItsPlaneIsTheirDefault)
     const GLuint raised = environmentPrimitives();
     ground->position.y = World::poolFloor;
     World::update(0.0f);
-    EXPECT_GE(raised, onFloor + 500u) << "a flat object off the floor's plane is a receiver like any other";
+    EXPECT_GE(raised, onFloor + modelTriangles(ground))
+        << "a flat object off the floor's plane is a receiver like any other";
     EXPECT_EQ(onFloor, environmentPrimitives());
 }
 
