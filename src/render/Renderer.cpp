@@ -162,8 +162,8 @@ void Renderer::render()
     reloadShaders();
     if (!resizeTargets())
         return;
+    // What every pass clears its targets to, the window included (in the lighting pass).
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
 
     // Each pass is timed only when the capture tool's --profile asks; otherwise a scope is a no-op.
@@ -209,6 +209,10 @@ void Renderer::renderLighting()
 {
     if (cameraUnderwater())
         lightShafts->render(PassSwitches::lightingInput("caustics", World::getCaustics()), quad);
+    // The window is cleared here rather than at the start of the frame: nothing else draws on
+    // it, and a clear that begins the lighting's own batch of work costs none of its own.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int unit = 0; unit < 12; ++unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         const LightingInput& input = lightingInputs[unit];

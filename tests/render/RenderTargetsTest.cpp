@@ -220,8 +220,8 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
                         {"ssaoColorBufferHalfBlur", ssao.ssaoColorBufferHalfBlur, GL_R32UI, (w + 1) / 2,
                          (h + 1) / 2, GL_REPEAT}});
         // Every pass after the mark is drawn against a depth buffer of its own size that shows
-        // where the geometry is: the half-size mark, or the G-buffer's own depth.
-        expectAttached(ssao.ssaoMarkFBO, {}, ssao.ssaoHalfDepth);
+        // where the geometry is: the half-size mark (drawn in the occlusion's target), or the
+        // G-buffer's own depth.
         expectAttached(ssao.ssaoFBO, {ssao.ssaoColorBuffer}, ssao.ssaoHalfDepth);
         expectAttached(ssao.ssaoBlurFBO, {ssao.ssaoColorBufferBlur}, gbuffer.rboDepth);
         expectAttached(ssao.ssaoHalfBlurFBO, {ssao.ssaoColorBufferHalfBlur}, ssao.ssaoHalfDepth);
@@ -242,7 +242,7 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
         [&] {
             return Objects{{ssao.ssaoColorBuffer, ssao.ssaoColorBufferBlur, ssao.noiseTexture,
                             ssao.ssaoColorBufferHalfBlur},
-                           {ssao.ssaoFBO, ssao.ssaoBlurFBO, ssao.ssaoHalfBlurFBO, ssao.ssaoMarkFBO},
+                           {ssao.ssaoFBO, ssao.ssaoBlurFBO, ssao.ssaoHalfBlurFBO},
                            {ssao.ssaoHalfDepth}};
         },
         [&] { ssao.resize(); }, Objects{{gbuffer.gPosition, gbuffer.gNormal}, {gbuffer.fbo}, {gbuffer.rboDepth}});
