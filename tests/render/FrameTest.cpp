@@ -474,6 +474,50 @@ TEST_F(Frame, TheSunsReceiversLeaveNothingBehindWhereAFishWas)
     EXPECT_EQ(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), receiverAt(far)) << "and its old place is clear again";
 }
 
+TEST_F(Frame, TheSunsViewHoldsTheWholeSharkInEveryPoseAndHeading)
+{
+    // The pass draws only inside the rectangle of what it draws, found from the shark's pose of
+    // the moment, with a texel to spare each way: where the rectangle were short, the shark
+    // would be cut at its edge, and drawn texels would reach the edge. The fish are moved to a
+    // corner, so that the shark alone gives two of its edges.
+    GameObject* shark = World::predators.front();
+    const GameObject saved = *shark;
+    std::vector<glm::vec3> places;
+    for (GameObject* fish : World::swarm) {
+        places.push_back(fish->position);
+        fish->position = glm::vec3(12.0f, 0.0f, 12.0f);
+    }
+    World::update(0.0f);
+    for (const glm::vec3 heading : {glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.3f, -1.0f)}) {
+        for (float time = 0.0f; time < 2.4f; time += 0.3f) {
+            SCOPED_TRACE(time);
+            shark->velocity = heading;
+            shark->animationTime = time;
+            Renderer::gbuffer->renderEnvironment();
+            GLint box[4] = {0, 0, 0, 0}; // the rectangle the draws were held to, last set
+            glGetIntegerv(GL_SCISSOR_BOX, box);
+            ASSERT_GT(box[2], 2);
+            ASSERT_GT(box[3], 2);
+            std::vector<glm::vec4> texels(static_cast<std::size_t>(box[2]) * static_cast<std::size_t>(box[3]));
+            glGetTextureSubImage(Renderer::gbuffer->gEnvironment, 0, box[0], box[1], 0, box[2], box[3], 1, GL_RGBA,
+                                 GL_FLOAT, static_cast<GLsizei>(texels.size() * sizeof(glm::vec4)), texels.data());
+            int drawn = 0, onTheEdge = 0;
+            for (int y = 0; y < box[3]; ++y)
+                for (int x = 0; x < box[2]; ++x)
+                    if (texels[static_cast<std::size_t>(y * box[2] + x)] != glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)) {
+                        ++drawn;
+                        onTheEdge += x == 0 || y == 0 || x == box[2] - 1 || y == box[3] - 1;
+                    }
+            EXPECT_GT(drawn, 0);
+            EXPECT_EQ(onTheEdge, 0) << "something drawn reaches the rectangle's edge: it may be cut there";
+        }
+    }
+    *shark = saved;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        World::swarm[i]->position = places[i];
+    World::update(0.0f);
+}
+
 TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
 {
     // Above the water, the sky, the pool's rim, the surface and a fish held in the air all
