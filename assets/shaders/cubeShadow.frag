@@ -1,12 +1,7 @@
 #version 450 core
-// Depth of the cube shadow map = distance to the light over the far plane, in [0, 1]; main.frag
-// multiplies it back by the same far plane (25) to compare distances.
-in vec4 FragPos;
-
-uniform vec3 lightPos;
-uniform float far_plane;
-
+// The cube keeps each face's own window depth, written by the rasteriser: with no depth written
+// here, fragments are tested before this (empty) stage runs. The lighting program turns a
+// point's distance into the same face depth to compare (common/scene_lighting.glsl).
 void main()
 {
-    gl_FragDepth = clamp(length(FragPos.xyz - lightPos) / far_plane, 0.0, 1.0);
 }

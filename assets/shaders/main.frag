@@ -2,7 +2,7 @@
 // Lighting pass: composes the frame from the scene G-buffer (gbuffer.frag), the water G-buffer
 // (water/gbuffer-water.frag, sky/environment.frag), the environment target (env.frag), the
 // caustics (water/caustics.frag), the ambient occlusion (ssao_join.frag, r = 1 unoccluded), the
-// point-light cube (cubeShadow.frag, depth = distance / 25) and the sky (sky/skybox.frag).
+// point-light cube (cubeShadow.frag, each face's window depth) and the sky (sky/skybox.frag).
 // Whichever G-buffer is nearer the camera decides what a pixel shows.
 //
 // The software rasteriser runs every line of this program for every block of pixels, whichever
@@ -46,6 +46,7 @@ uniform vec3 viewPos;
 uniform mat4 projection;
 uniform mat4 view;
 
+#include "common/point_shadow.glsl"
 #include "common/scene_lighting.glsl"
 #include "common/view_ray.glsl"
 
@@ -59,9 +60,15 @@ const int REFRACTION_STEPS = 12;
 const float REFRACTION_THICKNESS = 2.5;  // how deep a surface in the G-buffer is taken to be
 
 
-bool hasGeometry(vec3 normal)
+// What the water G-buffer shows at a pixel, from its position's w (water/gbuffer-water.frag).
+bool waterDrawn(vec4 waterPosition)
 {
-    return dot(normal, normal) > 0.01;
+    return waterPosition.w > 1.5;
+}
+
+bool waterSurface(vec4 waterPosition)
+{
+    return waterPosition.w > 2.5;
 }
 
 bool cameraUnderwater()
@@ -134,9 +141,14 @@ Probe probeScene(vec3 p, vec4 clip)
     vec4 scene = texture(gPosition, uv);
     bool drawn = onScreen(uv) && scene.w > 0.5;
     scene.w = drawn ? 1.0 : 0.0;
-    float sceneDistance = distance(viewPos, scene.xyz);
-    float ray = distance(viewPos, p);
-    return Probe(scene, drawn && ray > sceneDistance && ray < sceneDistance + REFRACTION_THICKNESS);
+    // Squared distances where the comparison allows: this runs a dozen times a pixel.
+    vec3 toScene = scene.xyz - viewPos;
+    float sceneSquared = dot(toScene, toScene);
+    vec3 toPoint = p - viewPos;
+    float raySquared = dot(toPoint, toPoint);
+    float beyondThickness = sqrt(raySquared) - REFRACTION_THICKNESS;
+    return Probe(scene, drawn && raySquared > sceneSquared &&
+                            (beyondThickness <= 0.0 || beyondThickness * beyondThickness < sceneSquared));
 }
 
 // A surface point to be lit, and the way it is seen.
@@ -175,32 +187,31 @@ Seen underwaterPoint(vec3 entry, vec3 dir, bool search)
     bool crossed = false;
     bool found = false;
     int refined = 0;
+    vec4 lastScene = vec4(0.0);
+    // Every line here runs for every pixel of a block whichever state it is in, so the states
+    // share their updates: a point behind the scene narrows the crossing from after, any other
+    // from before. The landing point's test waits until the loop is left.
     for (int i = 1; i <= REFRACTION_STEPS + REFINE_STEPS && search; ++i) {
         float t = crossed ? 0.5 * (before + after) : tPool * float(i) / float(REFRACTION_STEPS);
         Probe probe = probeScene(entry + dir * t, clipEntry + clipDir * t);
-        if (crossed) {
-            if (probe.behind) {
-                after = t;
-                afterScene = probe.scene;
-            } else {
-                before = t;
-            }
-            if (++refined == REFINE_STEPS)
-                break;
-        } else if (probe.behind) {
+        lastScene = probe.scene;
+        if (probe.behind) {
             after = t;
             afterScene = probe.scene;
-            crossed = true;
-            found = true;
         } else {
             before = t;
-            if (i == REFRACTION_STEPS) {
-                // The last step is the landing point on the pool.
-                found = probe.scene.w > 0.5 && distance(probe.scene.xyz, poolPoint) < 1.0;
-                afterScene = probe.scene;
-                break;
-            }
         }
+        refined += crossed ? 1 : 0;
+        crossed = crossed || probe.behind;
+        // The last step is the landing point on the pool.
+        if (refined == REFINE_STEPS || (!crossed && i == REFRACTION_STEPS))
+            break;
+    }
+    if (search) {
+        // Where nothing was crossed, the scene shows at the landing point if it lies there.
+        vec3 offLanding = lastScene.xyz - poolPoint;
+        found = crossed || (lastScene.w > 0.5 && dot(offLanding, offLanding) < 1.0);
+        afterScene = crossed ? afterScene : lastScene;
     }
     if (found) {
         seen.position = afterScene.xyz;
@@ -214,9 +225,10 @@ Seen underwaterPoint(vec3 entry, vec3 dir, bool search)
 // sheen around it, so a glint reads from more than the one exact angle.
 vec3 sunGlint(vec3 reflected, float sun)
 {
-    float c = max(dot(reflected, normalize(-light.direction)), 0.0);
-    float core = pow(c, 2000.0) * 6.0;
-    float sheen = pow(c, 120.0) * 0.35;
+    // Both powers from one logarithm (log2(0) is -inf, which exp2 takes to 0 as pow would).
+    float logC = log2(max(dot(reflected, normalize(-light.direction)), 0.0));
+    float core = exp2(2000.0 * logC) * 6.0;
+    float sheen = exp2(120.0 * logC) * 0.35;
     return light.specular * (core + sheen) * sun * sun;
 }
 
@@ -309,12 +321,17 @@ void main()
     vec4 waterNormal = vec4(0.0);
 #else
     vec4 waterPos = texture(gWaterPosition, uv);
+#if defined(LIGHTING_CLASSIFY)
+    // The classes follow from the positions alone: one texture less for every pixel.
+    vec4 waterNormal = vec4(0.0);
+#else
     vec4 waterNormal = texture(gWaterNormal, uv);
 #endif
+#endif
     float sceneDistance = scenePos.w > 0.5 ? distance(viewPos, scenePos.xyz) : 1e9;
-    float waterDistance = hasGeometry(waterNormal.xyz) ? distance(viewPos, waterPos.xyz) : 1e9;
+    float waterDistance = waterDrawn(waterPos) ? distance(viewPos, waterPos.xyz) : 1e9;
     bool empty = sceneDistance >= 1e9 && waterDistance >= 1e9;
-    bool surface = waterDistance < sceneDistance && waterNormal.w > 0.5;
+    bool surface = waterDistance < sceneDistance && waterSurface(waterPos);
     bool wall = !surface && waterDistance < sceneDistance;
     vec3 dir = viewDirection(uv);
 #if defined(LIGHTING_CLASSIFY)

@@ -39,6 +39,10 @@ void main()
     vec2 along = (lightSpaceMatrix * vec4(dir, 0.0)).xy * 0.5;
     vec4 gathered = vec4(0.0);
     float sum = 0.0;
+    // The light is dimmed by the depth it came down and by the fog it crosses to the eye; both
+    // grow evenly along the ray, so from one sample to the next it is dimmed by the same factor.
+    float dimming = exp(-(WATER_LEVEL - viewPos.y) * 0.04 + (dir.y * 0.04 - FOG_DENSITY) * offset * stepLength);
+    float dimmingStep = exp((dir.y * 0.04 - FOG_DENSITY) * stepLength);
     for (int i = 0; i < SAMPLES; ++i) {
         float t = (float(i) + offset) * stepLength;
         float depth = WATER_LEVEL - (viewPos.y + dir.y * t);
@@ -54,7 +58,8 @@ void main()
         }
         focused = max(focused * 0.5, 0.0);
         // Above the surface there is no water to scatter the light.
-        sum += depth > 0.0 ? focused * exp(-depth * 0.04 - t * FOG_DENSITY) : 0.0;
+        sum += depth > 0.0 ? focused * dimming : 0.0;
+        dimming *= dimmingStep;
         if (i % SAMPLES_PER_SEGMENT == SAMPLES_PER_SEGMENT - 1)
             gathered[i / SAMPLES_PER_SEGMENT] = sum * stepLength;
     }

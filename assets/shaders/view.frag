@@ -10,6 +10,8 @@
 //   5 caustics: intensity / 2 where light landed (flat water = mid-grey), else black
 //   6 the point light's depth cube unfolded as a cross, nearer = brighter
 //   7 as 4, from "packedImage": the occlusion in the low half of packHalf2x16 words
+#include "common/constants.glsl"
+
 in vec2 TexCoords;
 
 out vec4 FragColor;
@@ -20,6 +22,8 @@ layout(binding = 2) uniform sampler2D drawn;
 layout(binding = 3) uniform usampler2D packedImage;
 uniform int mode;
 uniform vec2 screenSize;
+
+#include "common/point_shadow.glsl"
 
 vec3 positionColour(vec3 p)
 {
@@ -61,7 +65,7 @@ vec3 shadowCross()
     vec3 dir = crossDirection(cell, (p - cell) * 2.0 - 1.0, inside);
     if (!inside)
         return vec3(0.08);
-    return vec3(1.0 - texture(cube, dir).r);
+    return vec3(1.0 - pointShadowOccluder(cube, dir) / POINT_SHADOW_FAR);
 }
 
 void main()

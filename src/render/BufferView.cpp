@@ -97,6 +97,8 @@ void BufferView::render(View view)
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     shader->use();
     shader->setInt("mode", entry.mapping);
+    if (entry.mapping == cross)
+        Renderer::cubeMap->setFaceDepthRanges(shader);
     Window::setScreenSize(shader);
     if (entry.drawn) {
         glActiveTexture(GL_TEXTURE2);

@@ -21,6 +21,7 @@ CubeMap::CubeMap(glm::vec3 lightPos, unsigned int) : lightPos(lightPos)
     shader->sources.follow(shaderChanged, ProgramSources::Follow::includes);
 
     glGenFramebuffers(1, &fbo);
+    glGenFramebuffers(1, &faceFbo);
     glGenTextures(1, &depthCubemap);
     glBindTexture(GL_TEXTURE_CUBE_MAP, depthCubemap);
     for (GLenum face = 0; face < 6; ++face)
@@ -37,16 +38,22 @@ CubeMap::CubeMap(glm::vec3 lightPos, unsigned int) : lightPos(lightPos)
     glFramebufferTexture(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, depthCubemap, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, faceFbo);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     shadowProj = glm::perspective(glm::radians(90.0f), static_cast<float>(shadowWidth) / static_cast<float>(shadowHeight),
                                   1.0f, farPlane);
     shadowTransforms = faceTransforms(lightPos, shadowProj);
+    // Until the first render the cube holds nothing drawn, read over the whole depth range.
+    faceDepthRanges.fill(glm::vec2(0.0f, 1.0f));
 }
 
 CubeMap::~CubeMap()
 {
     glDeleteFramebuffers(1, &fbo);
+    glDeleteFramebuffers(1, &faceFbo);
     glDeleteTextures(1, &depthCubemap);
     RenderTarget::deleteShader(shader);
 }
@@ -65,21 +72,63 @@ std::vector<glm::mat4> CubeMap::faceTransforms(glm::vec3 lightPos, const glm::ma
     return transforms;
 }
 
+int CubeMap::faceClearedAt(unsigned int step)
+{
+    return static_cast<int>(step % depthBands);
+}
+
+glm::vec2 CubeMap::faceDepthRange(unsigned int step, int face)
+{
+    // Frames since the face's clear: 0 draws at the top of the depth range, each later frame one
+    // band lower. A small gap keeps a band's far end strictly below what the band above holds.
+    const unsigned int age = (step + depthBands - static_cast<unsigned int>(face) % depthBands) % depthBands;
+    const float band = 1.0f / static_cast<float>(depthBands);
+    const float gap = 1.0f / 65536.0f;
+    const float top = 1.0f - band * static_cast<float>(age);
+    return {top - band, age == 0 ? top : top - gap};
+}
+
+void CubeMap::setFaceDepthRanges(Shader* program) const
+{
+    for (std::size_t face = 0; face < faceDepthRanges.size(); ++face) {
+        glm::vec2 range = faceDepthRanges[face];
+        program->setVec2(("cubeShadowBands[" + std::to_string(face) + "]").c_str(), range);
+    }
+}
+
 void CubeMap::render()
 {
     if (shaderChanged.exchange(false)) {
         std::cout << "Reload ShadowMap Shader" << std::endl;
         shader->reload();
     }
+    // Every viewport: the geometry stage sends face i through viewport i, for its depth range.
     glViewport(0, 0, static_cast<GLsizei>(shadowWidth), static_cast<GLsizei>(shadowHeight));
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (drawnOnce) {
+        const int face = faceClearedAt(step);
+        glBindFramebuffer(GL_FRAMEBUFFER, faceFbo);
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, depthCubemap, 0, face);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    } else {
+        // What the faces held before is unknown: all of them start cleared.
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawnOnce = true;
+    }
+    for (int face = 0; face < 6; ++face) {
+        faceDepthRanges[static_cast<std::size_t>(face)] = faceDepthRange(step, face);
+        glDepthRangeIndexed(static_cast<GLuint>(face), faceDepthRanges[static_cast<std::size_t>(face)].x,
+                            faceDepthRanges[static_cast<std::size_t>(face)].y);
+    }
+    step = (step + 1) % depthBands;
     shader->use();
     for (std::size_t i = 0; i < shadowTransforms.size(); ++i)
         shader->setMat4(("shadowMatrices[" + std::to_string(i) + "]").c_str(), shadowTransforms[i]);
     shader->setFloat("far_plane", farPlane);
     shader->setVec3("lightPos", lightPos);
     World::renderGameObjects(shader, World::pointLightView(lightPos, static_cast<float>(shadowWidth)));
+    glDepthRange(0.0, 1.0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The window keeps the clear of the start of the frame (see GBuffer::renderEnvironment).
     glViewport(0, 0, RenderTarget::windowWidth(), RenderTarget::windowHeight());

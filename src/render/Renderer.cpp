@@ -272,6 +272,7 @@ void Renderer::drawLighting()
     mainShader->setMaterial("material", coral);
     mainShader->setMat4("lightSpaceMatrix", World::getLightSpaceMatrix());
     mainShader->setPointLight("plight", World::getPointLight());
+    cubeMap->setFaceDepthRanges(mainShader);
     Window::setScreenSize(mainShader);
     glm::vec3 viewPos = Window::getCamera()->getPosition();
     mainShader->setVec3("viewPos", viewPos);

@@ -64,10 +64,11 @@ rows=(
   "assets/shaders/ssao_mark.frag $SILENT"
   # Included files: every owner of a program that includes one reports its rebuild once, even
   # where two of its programs include it (main and skinning; the geometry and light-view pass).
-  "assets/shaders/common/constants.glsl $MAIN,$WATER,$CAUSTICS"
+  "assets/shaders/common/constants.glsl $MAIN,$WATER,$CAUSTICS,$SHADOW"
   "assets/shaders/common/lights.glsl $MAIN,$CAUSTICS"
   "assets/shaders/common/lit_vertex.glsl $MAIN,$GBUFFER"
   "assets/shaders/common/model_vertex.glsl $MAIN,$GBUFFER,$SHADOW"
+  "assets/shaders/common/point_shadow.glsl $MAIN"
   "assets/shaders/common/pool.glsl $MAIN,$WATER"
   "assets/shaders/common/scene_lighting.glsl $MAIN"
   "assets/shaders/common/shafts.glsl $MAIN"

@@ -55,12 +55,17 @@ protected:
     static void TearDownTestSuite()
     {
         FileWatcher::stop();
+        // Its file callbacks hold it: it goes only once the watcher has stopped.
+        delete referenceCube;
+        referenceCube = nullptr;
         Renderer::free();
         World::free();
         SceneWindow::close();
     }
 
     static inline std::string initOutput;
+    // A second point-light cube, made by the test that compares the frame's cube with it.
+    static inline CubeMap* referenceCube = nullptr;
 };
 
 void expectDefaultFramebufferAndWindowViewport(const char* after)
@@ -72,6 +77,15 @@ void expectDefaultFramebufferAndWindowViewport(const char* after)
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], Window::width) << "after " << after;
     EXPECT_EQ(viewport[3], Window::height) << "after " << after;
+    // A pass that draws into depth ranges of its own (the point-light cube) gives them back.
+    GLint viewports = 0;
+    glGetIntegerv(GL_MAX_VIEWPORTS, &viewports);
+    for (GLuint i = 0; i < static_cast<GLuint>(viewports); ++i) {
+        GLdouble range[2] = {-1.0, -1.0};
+        glGetDoublei_v(GL_DEPTH_RANGE, i, range);
+        EXPECT_EQ(range[0], 0.0) << "after " << after << ", viewport " << i;
+        EXPECT_EQ(range[1], 1.0) << "after " << after << ", viewport " << i;
+    }
 }
 
 int textureWidth(unsigned int texture)
@@ -165,6 +179,46 @@ TEST_F(Frame, PositionWMarksExactlyThePixelsWithGeometry)
     // The start-up view shows the pool and the sky above it.
     EXPECT_GT(drawn, 0u);
     EXPECT_GT(empty, 0u);
+}
+
+// The lighting's classifier reads the water G-buffer's position alone: its w must say surface
+// (3), wall (2) or nothing (below 1.5) wherever the normal, which the classes light with, does.
+TEST_F(Frame, WaterPositionWMarksTheSurfaceAndTheWallsAsTheNormalDoes)
+{
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    const glm::vec3 views[] = {{0.0f, 20.0f, -25.0f}, {0.0f, 4.0f, -12.0f}};
+    std::size_t counts[3] = {0, 0, 0}; // nothing, wall, surface
+    std::size_t wrong = 0;
+    for (const glm::vec3& position : views) {
+        camera->position = position;
+        camera->yaw = 90.0f;
+        camera->pitch = position.y > 14.0f ? -10.0f : 35.0f;
+        camera->updateAngle();
+        World::update(0.0f);
+        Renderer::render();
+        const std::size_t count = static_cast<std::size_t>(Window::width) * Window::height * 4;
+        std::vector<float> positions(count);
+        std::vector<float> normals(count);
+        glGetTextureImage(Renderer::waterGBuffer->gPosition, 0, GL_RGBA, GL_FLOAT,
+                          static_cast<GLsizei>(count * sizeof(float)), positions.data());
+        glGetTextureImage(Renderer::waterGBuffer->gNormal, 0, GL_RGBA, GL_FLOAT,
+                          static_cast<GLsizei>(count * sizeof(float)), normals.data());
+        for (std::size_t i = 0; i < count; i += 4) {
+            const float n2 = normals[i] * normals[i] + normals[i + 1] * normals[i + 1] + normals[i + 2] * normals[i + 2];
+            const int kind = n2 <= 0.01f ? 0 : normals[i + 3] > 0.5f ? 2 : 1;
+            const float w = positions[i + 3];
+            const bool marked = kind == 0 ? w < 1.5f : w == (kind == 2 ? 3.0f : 2.0f);
+            if (!marked && wrong++ == 0)
+                ADD_FAILURE() << "pixel " << i / 4 << " of kind " << kind << " has w " << w;
+            ++counts[kind];
+        }
+    }
+    camera->setAuto(true);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(counts[0], 0u);
+    EXPECT_GT(counts[1], 0u) << "no wall was seen";
+    EXPECT_GT(counts[2], 0u) << "no surface was seen";
 }
 
 // The occlusion passes are drawn only where the G-buffer shows geometry; every other pixel must
@@ -301,6 +355,16 @@ double differingFraction(const std::vector<unsigned char>& a, const std::vector<
 }
 
 // The free camera below the surface, looking down at the swarm of the default file.
+// The point-light cube draws each face into another depth band each frame (CubeMap), and a
+// point right at the edge of its shadow's bias may round either way in another band. Pictures
+// that must match to the step start the cube's cycle afresh, so the same scene gives the same
+// cube.
+void restartCubeCycle()
+{
+    Renderer::cubeMap->step = 0;
+    Renderer::cubeMap->drawnOnce = false;
+}
+
 Camera* freeCameraNearTheSwarm()
 {
     Camera* camera = Window::getCamera();
@@ -356,6 +420,7 @@ TEST_F(Frame, EachPassSwitchChangesTheImageAndSwitchingBackRestoresIt)
     Camera* camera = freeCameraNearTheSwarm();
     // No time passes, so every frame of the same switches is the same image.
     World::update(0.0f);
+    restartCubeCycle();
     Renderer::render();
     const std::vector<unsigned char> all = readFrame();
     const auto brightness = [](const std::vector<unsigned char>& image) {
@@ -386,6 +451,7 @@ TEST_F(Frame, EachPassSwitchChangesTheImageAndSwitchingBackRestoresIt)
             EXPECT_GT(brightness(off), brightness(all));
         }
         *on = true;
+        restartCubeCycle();
         Renderer::render();
         EXPECT_EQ(readFrame(), all);
     }
@@ -399,6 +465,63 @@ GLuint modelTriangles(const GameObject* object)
     for (const Mesh& mesh : object->model->meshes)
         indices += mesh.indices.size();
     return static_cast<GLuint>(indices / 3);
+}
+
+namespace {
+
+// Each texel of a point-light cube as the lighting reads it: the face projection's depth in
+// [0, 1), or 2 where the last render drew nothing.
+std::vector<float> cubeAsRead(const CubeMap& cube)
+{
+    const std::size_t faceTexels = std::size_t(cube.shadowWidth) * cube.shadowHeight;
+    std::vector<float> depth(6 * faceTexels);
+    glGetTextureImage(cube.depthCubemap, 0, GL_DEPTH_COMPONENT, GL_FLOAT, GLsizei(depth.size() * sizeof(float)),
+                      depth.data());
+    for (std::size_t i = 0; i < depth.size(); ++i) {
+        const glm::vec2 range = cube.faceDepthRanges[i / faceTexels];
+        const float d = (depth[i] - range.x) / (range.y - range.x);
+        depth[i] = d < 1.0f ? d : 2.0f;
+    }
+    return depth;
+}
+
+} // namespace
+
+TEST_F(Frame, ThePointShadowCubeHoldsOnlyWhatThisFrameDrew)
+{
+    // A face is cleared once in CubeMap::depthBands frames, and what older frames left on it
+    // must read as nothing drawn. Frame by frame, the cube must read as one cleared whole just
+    // before drawing the same scene, while a fish jumps next to the light and back and the
+    // swarm swims on. (Where two surfaces cross within a texel, either may win the depth test
+    // by a few millionths; a texel read from the wrong frame is off by far more.)
+    if (!referenceCube)
+        referenceCube = new CubeMap(Renderer::cubeMap->lightPos, 1024);
+    GameObject* fish = World::swarm.front();
+    const glm::vec3 place = fish->position;
+    std::vector<float> before;
+    for (unsigned int frame = 0; frame < 2 * CubeMap::depthBands + 2; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 1)
+            fish->position = Renderer::cubeMap->lightPos + glm::vec3(1.3f, 0.2f, 0.3f);
+        if (frame == 2)
+            fish->position = place;
+        World::update(frame <= 2 ? 0.0f : 1.0f / 60.0f);
+        Renderer::cubeMap->render();
+        referenceCube->drawnOnce = false; // so its next render clears every face first
+        referenceCube->render();
+        const std::vector<float> seen = cubeAsRead(*Renderer::cubeMap);
+        const std::vector<float> expected = cubeAsRead(*referenceCube);
+        std::size_t wrong = 0, changed = 0;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            wrong += std::abs(seen[i] - expected[i]) > 1e-3f ? 1 : 0;
+            changed += !before.empty() && std::abs(before[i] - expected[i]) > 1e-3f ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0u);
+        if (frame == 1) {
+            EXPECT_GT(changed, 8000u) << "the fish next to the light covers much of a face";
+        }
+        before = expected;
+    }
 }
 
 TEST_F(Frame, TheFloorEntersThePointShadowOnlyWhenSomethingIsBelowIt)
@@ -552,9 +675,11 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
         fish->position = view.fishInTheAir ? view.position + glm::vec3(0.0f, -1.5f, 6.0f) : place;
         World::update(0.0f);
         Renderer::lightingByClass = false;
+        restartCubeCycle();
         Renderer::render();
         const std::vector<unsigned char> oneProgram = readFrame();
         Renderer::lightingByClass = true;
+        restartCubeCycle();
         Renderer::render();
         const std::vector<unsigned char> byClass = readFrame();
         std::vector<float> classes(static_cast<std::size_t>(Window::width) * Window::height);

@@ -32,7 +32,7 @@ const std::vector<ProgramCase>& scenePrograms()
         {"assets/shaders/main.vert", "assets/shaders/main.frag", nullptr,
          {"gPosition", "gNormal", "gAlbedo", "gEnvironment", "gWaterPosition", "gWaterNormal", "gWaterAlbedo",
           "cubeShadowMap", "caustics", "ssao", "shadowMap", "background", "shafts", "light.direction", "light.diffuse",
-          "plight[0].position", "plight[0].quadratic", "material.shininess", "lightSpaceMatrix", "viewPos",
+          "cubeShadowBands[0]", "cubeShadowBands[5]", "plight[0].position", "plight[0].quadratic", "material.shininess", "lightSpaceMatrix", "viewPos",
           "projection", "view"}},
         {"assets/shaders/skinning.vert", "assets/shaders/skinning.frag", nullptr,
          {"model", "gBones", "animated", "projection", "view", "viewPos", "light.direction"}},
@@ -55,7 +55,7 @@ const std::vector<ProgramCase>& scenePrograms()
          {"targetSize", "splat", "intensities"}},
         {"assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag", nullptr,
          {"model", "projection", "view"}},
-        {"assets/shaders/main.vert", "assets/shaders/view.frag", nullptr, {"mode", "screenSize"}},
+        {"assets/shaders/main.vert", "assets/shaders/view.frag", nullptr, {"mode", "screenSize", "cubeShadowBands[0]"}},
         {"assets/shaders/main.vert", "assets/shaders/shafts.frag", nullptr,
          {"caustics", "lightSpaceMatrix", "viewPos", "projection", "view"}},
     };

@@ -1,7 +1,8 @@
 // Lighting of a surface point by the directional light (shadowed through the environment
 // target, with caustics under the water) and the point light (shadowed through its cube map).
 // Included by main.frag after its uniforms are declared: it reads "light", "plight",
-// "material", "lightSpaceMatrix", "shadowMap", "gEnvironment", "caustics" and "cubeShadowMap".
+// "material", "lightSpaceMatrix", "shadowMap", "gEnvironment", "caustics" and "cubeShadowMap",
+// and common/point_shadow.glsl before it.
 
 const float CAUSTIC_CONTRAST = 3.0;
 // Focused light is bright enough to wash out the water's colour: part of it is added white.
@@ -96,7 +97,7 @@ float pointShadow(vec3 p, PointLight l)
     float current = length(fromLight);
     if (current >= POINT_SHADOW_FAR)
         return 1.0;
-    float closest = texture(cubeShadowMap, fromLight).r * POINT_SHADOW_FAR;
+    float closest = pointShadowOccluder(cubeShadowMap, fromLight);
     return current - 0.08 > closest ? 0.0 : 1.0;
 }
 

@@ -27,7 +27,7 @@ void main()
     vec3 skyLight = inward ? SkyLightInward : SkyLightOutward;
     albedo *= 0.85 + 0.3 * skyLight;
 
-    gWaterPosition = vec4(FragPos, 1.0);
+    gWaterPosition = vec4(FragPos, 2.0);
     gWaterNormal = vec4(n, 0.0);
     gWaterAlbedo = vec4(clamp(albedo, 0.0, 1.0), 1.0);
 }

@@ -1,6 +1,9 @@
 #version 450 core
 // Water G-buffer, shared with sky/environment.frag and read by main.frag:
-//   gWaterPosition.xyz = world position, w = 1
+//   gWaterPosition.xyz = world position
+//   gWaterPosition.w   = 3 for the water surface, 2 for the pool walls, below 1.5 where nothing
+//                        was drawn: the lighting's classifier tells its classes apart from this
+//                        texture alone
 //   gWaterNormal.xyz   = unit world normal ((0, 0, 0) where nothing was drawn);
 //   gWaterNormal.w     = 1 for the water surface (normal points up, out of the water),
 //                        0 for the pool walls (normal faces the camera)
@@ -24,7 +27,7 @@ void main()
     // Per-pixel normal from the state between the grid vertices: the grid is too coarse to
     // carry small ripples through vertex normals alone.
     vec3 n = waterNormal(waterStateFiltered(tex, TexCoords));
-    gWaterPosition = vec4(FragPos, 1.0);
+    gWaterPosition = vec4(FragPos, 3.0);
     gWaterNormal = vec4(n, 1.0);
     gWaterAlbedo = vec4(WATER_TINT, 1.0);
 }
