@@ -221,6 +221,12 @@ void AnimatedModel::draw(Shader& shader)
 
 void AnimatedModel::drawOutline(Shader& shader)
 {
+    for (Mesh& mesh : outline())
+        mesh.draw(shader);
+}
+
+std::vector<Mesh>& AnimatedModel::outline()
+{
     if (!outlineMade) {
         glm::vec3 low(INFINITY), high(-INFINITY);
         for (const Mesh& mesh : meshes) {
@@ -241,8 +247,7 @@ void AnimatedModel::drawOutline(Shader& shader)
         }
         outlineMade = true;
     }
-    for (Mesh& mesh : outlineMeshes)
-        mesh.draw(shader);
+    return outlineMeshes;
 }
 
 bool AnimatedModel::hasClip() const

@@ -63,6 +63,8 @@ public:
     // view, at a fraction of the triangles. Skinned like the model (each merged vertex keeps
     // the bones of its first member).
     void drawOutline(Shader& shader);
+    // The meshes drawOutline draws, made at the first call (needs a current GL context).
+    std::vector<Mesh>& outline();
 
     // True when the first clip can be sampled: there is a scene with at least one animation.
     bool hasClip() const;

@@ -115,7 +115,7 @@ void GBuffer::renderEnvironment()
     glDisable(GL_SCISSOR_TEST);
     environmentDrawn = drawing;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    // The window was cleared at the start of the frame and nothing draws on it before the
-    // lighting pass: clearing it again would only cost a pass over its pixels.
+    // Nothing draws on the window before the lighting pass, which clears it: clearing it here
+    // would only cost a pass over its pixels.
     glViewport(0, 0, RenderTarget::windowWidth(), RenderTarget::windowHeight());
 }

@@ -20,6 +20,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -75,35 +76,42 @@ const LightingInput lightingInputs[] = {
 
 constexpr int lightShaftsUnit = 12;
 
+// Where the camera is as main.frag's cameraUnderwater() sees it: under the water, above it (or
+// outside the pool), or within a hair of the test's bounds, where the shaders' rounding of the
+// same numbers could answer either way.
+enum class CameraSide { under, above, either };
+
 // main.frag's cameraUnderwater(), with the shaders' WATER_LEVEL and POOL_HALF_WIDTH
-// (constants.glsl): only a camera under the water sees the light shafts. A little wider than
-// the lighting's own test, so that where they are read they are never a frame old.
-bool cameraUnderwater()
+// (constants.glsl).
+CameraSide cameraSide()
 {
     constexpr float waterLevel = 0.5f * 29.033335f;
     constexpr float poolHalfWidth = 15.0f;
     constexpr float margin = 1e-3f;
     const glm::vec3 p = Window::getCamera()->getPosition();
-    return p.y < waterLevel + margin && std::abs(p.x) < poolHalfWidth + margin &&
-           std::abs(p.z) < poolHalfWidth + margin;
+    const float inside = std::min({waterLevel - p.y, poolHalfWidth - std::abs(p.x), poolHalfWidth - std::abs(p.z)});
+    return inside > margin ? CameraSide::under : inside < -margin ? CameraSide::above : CameraSide::either;
 }
 
 // The lighting program's class variants (main.frag): the classifier, then the classes it sends
 // on to a program of their own, each drawn at its depth (main.frag's OPEN_DEPTH, SCENE_DEPTH,
-// WALL_DEPTH and SURFACE_DEPTH, and ABOVE_OFFSET for a camera above the water).
+// WALL_DEPTH and SURFACE_DEPTH, and ABOVE_OFFSET for a camera above the water). The classifier
+// sends pixels to the classes of one side of the water only, the camera's: the others' draws
+// would shade nothing, yet each costs a pass of depth tests over the window.
 struct LightingClass {
     std::string define;
     double depth;
+    CameraSide side;
 };
 const std::vector<LightingClass> lightingClasses = {
-    {"#define LIGHTING_CLASSIFY", 0.0},
-    {"#define LIGHTING_OPEN", 0.5},
-    {"#define LIGHTING_SCENE\n#define LIGHTING_UNDER", 0.0},
-    {"#define LIGHTING_SCENE\n#define LIGHTING_ABOVE", 0.125},
-    {"#define LIGHTING_WALL\n#define LIGHTING_UNDER", 0.25},
-    {"#define LIGHTING_WALL\n#define LIGHTING_ABOVE", 0.375},
-    {"#define LIGHTING_SURFACE\n#define LIGHTING_UNDER", 1.0},
-    {"#define LIGHTING_SURFACE\n#define LIGHTING_ABOVE", 0.75},
+    {"#define LIGHTING_CLASSIFY", 0.0, CameraSide::either},
+    {"#define LIGHTING_OPEN", 0.5, CameraSide::either},
+    {"#define LIGHTING_SCENE\n#define LIGHTING_UNDER", 0.0, CameraSide::under},
+    {"#define LIGHTING_SCENE\n#define LIGHTING_ABOVE", 0.125, CameraSide::above},
+    {"#define LIGHTING_WALL\n#define LIGHTING_UNDER", 0.25, CameraSide::under},
+    {"#define LIGHTING_WALL\n#define LIGHTING_ABOVE", 0.375, CameraSide::above},
+    {"#define LIGHTING_SURFACE\n#define LIGHTING_UNDER", 1.0, CameraSide::under},
+    {"#define LIGHTING_SURFACE\n#define LIGHTING_ABOVE", 0.75, CameraSide::above},
 };
 
 std::vector<std::string> lightingVariants()
@@ -140,6 +148,7 @@ void Renderer::init()
     gbuffer = new GBuffer();
     waterGBuffer = new WaterGBuffer();
     skyBoxGBuffer = new SkyBoxGBuffer();
+    waterGBuffer->shareTarget(skyBoxGBuffer->colorTexture);
     ssao = new SSAO(gbuffer);
     quad = new Quad();
     // The lighting pass's own first step: its program is rebuilt with the lighting program.
@@ -162,8 +171,8 @@ void Renderer::render()
     reloadShaders();
     if (!resizeTargets())
         return;
+    // What every pass clears its targets to, the window included (in the lighting pass).
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
 
     // Each pass is timed only when the capture tool's --profile asks; otherwise a scope is a no-op.
@@ -171,7 +180,7 @@ void Renderer::render()
     { PassTimer::Scope t("environment"); gbuffer->renderEnvironment(); }
     { PassTimer::Scope t("ssao");        if (PassSwitches::ssao) ssao->render(); }
     { PassTimer::Scope t("water");       waterGBuffer->render(); }
-    { PassTimer::Scope t("sky");         skyBoxGBuffer->render(); }
+    { PassTimer::Scope t("sky");         skyBoxGBuffer->render(waterGBuffer->fbo); }
     { PassTimer::Scope t("cube shadow"); if (PassSwitches::pointShadow) cubeMap->render(); }
     { PassTimer::Scope t("caustics");    if (PassSwitches::caustics) World::renderCaustics(gbuffer->gEnvironment); }
     { PassTimer::Scope t("lighting");    renderLighting(); }
@@ -199,6 +208,7 @@ bool Renderer::resizeTargets()
         waterGBuffer->resize();
         ssao->resize();
         skyBoxGBuffer->resize();
+        waterGBuffer->shareTarget(skyBoxGBuffer->colorTexture);
         lightShafts->resize();
         resizeViewport = false;
     }
@@ -207,8 +217,15 @@ bool Renderer::resizeTargets()
 
 void Renderer::renderLighting()
 {
-    if (cameraUnderwater())
+    const CameraSide side = cameraSide();
+    // Only a camera under the water sees the light shafts; near the test's bounds they are
+    // gathered too, so that where they are read they are never a frame old.
+    if (side != CameraSide::above)
         lightShafts->render(PassSwitches::lightingInput("caustics", World::getCaustics()), quad);
+    // The window is cleared here rather than at the start of the frame: nothing else draws on
+    // it, and a clear that begins the lighting's own batch of work costs none of its own.
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int unit = 0; unit < 12; ++unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         const LightingInput& input = lightingInputs[unit];
@@ -234,6 +251,9 @@ void Renderer::renderLighting()
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_EQUAL);
     for (std::size_t variant = 1; variant < lightingClasses.size(); ++variant) {
+        const CameraSide serves = lightingClasses[variant].side;
+        if (serves != CameraSide::either && side != CameraSide::either && serves != side)
+            continue;
         glDepthRange(lightingClasses[variant].depth, lightingClasses[variant].depth);
         mainShader->useVariant(variant);
         drawLighting();

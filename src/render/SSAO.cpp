@@ -82,9 +82,9 @@ SSAO::SSAO(GBuffer* gBuffer) : gBuffer(gBuffer)
 SSAO::~SSAO()
 {
     const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture, ssaoColorBufferHalfBlur};
-    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO, ssaoMarkFBO};
+    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO};
     glDeleteTextures(4, textures);
-    glDeleteFramebuffers(4, framebuffers);
+    glDeleteFramebuffers(3, framebuffers);
     glDeleteRenderbuffers(1, &ssaoHalfDepth);
     glDeleteVertexArrays(1, &quadVAO);
     glDeleteBuffers(1, &quadVBO);
@@ -133,27 +133,24 @@ void SSAO::resize()
 {
     // Deleting name 0 is ignored, so the first call needs no special case.
     const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture, ssaoColorBufferHalfBlur};
-    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO, ssaoMarkFBO};
-    glDeleteFramebuffers(4, framebuffers);
+    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO};
+    glDeleteFramebuffers(3, framebuffers);
     glDeleteTextures(4, textures);
     glDeleteRenderbuffers(1, &ssaoHalfDepth);
     kernelProgram = 0;
 
     const int w = RenderTarget::windowWidth();
     const int h = RenderTarget::windowHeight();
-    // The half-size targets share one depth buffer, the geometry mark of ssao_mark.frag; the
-    // window-sized one is tested against the G-buffer's own depth (made before this, at the
-    // same size). The occlusion target's check speaks for every half-size one.
-    glGenFramebuffers(1, &ssaoMarkFBO);
-    glBindFramebuffer(GL_FRAMEBUFFER, ssaoMarkFBO);
-    ssaoHalfDepth = RenderTarget::attachDepth(halfSize(w), halfSize(h));
-    glDrawBuffer(GL_NONE);
+    // The half-size targets share one depth buffer, the geometry mark of ssao_mark.frag, made
+    // with the occlusion's target; the window-sized one is tested against the G-buffer's own
+    // depth (made before this, at the same size). The occlusion target's check speaks for every
+    // half-size one.
     glGenFramebuffers(1, &ssaoFBO);
     glGenFramebuffers(1, &ssaoBlurFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
     ssaoColorBuffer =
         RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, packedOcclusionAndDepth, halfSize(w), halfSize(h));
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ssaoHalfDepth);
+    ssaoHalfDepth = RenderTarget::attachDepth(halfSize(w), halfSize(h));
     RenderTarget::checkComplete("SSAO Framebuffer not complete!");
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
     ssaoColorBufferBlur = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::red, w, h);
@@ -195,19 +192,22 @@ void SSAO::render()
     // The mark is written and read through the depth test.
     glEnable(GL_DEPTH_TEST);
 
-    // The geometry mark, every pixel written: no clear.
-    glBindFramebuffer(GL_FRAMEBUFFER, ssaoMarkFBO);
+    // The geometry mark (every pixel of the depth written) and the occlusion share one target:
+    // each change of target ends a batch of the rasteriser's work, and every batch costs its
+    // threads a round of waking and waiting whatever it holds. The mark leaves the colour alone.
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
+    glClearBufferuiv(GL_COLOR, 0, emptyPackedTexel);
     markShader->use();
     Window::setScreenSize(markShader);
     markShader->setInt("gPosition", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, gBuffer->gPosition);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthFunc(GL_ALWAYS);
     renderQuad();
     glDepthFunc(GL_LESS);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
-    glClearBufferuiv(GL_COLOR, 0, emptyPackedTexel);
     shader->use();
     Window::setMatrices(shader);
     Window::setScreenSize(shader);

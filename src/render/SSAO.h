@@ -55,8 +55,8 @@ public:
     Shader* joinShader = nullptr;
     // The first step at half size ("assets/shaders/ssao_mark.frag"): a depth buffer that marks
     // the pixels with geometry (`ssaoHalfDepth`), which the half-size passes are drawn against.
+    // It is drawn into the occlusion's own target, its colour masked.
     unsigned int ssaoHalfDepth = 0;
-    unsigned int ssaoMarkFBO = 0;
     Shader* markShader = nullptr;
     // The program the kernel was last set on; 0 after a resize.
     unsigned int kernelProgram = 0;

@@ -15,6 +15,7 @@
 #include "water/Water.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <array>
@@ -157,6 +158,48 @@ bool outside(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, float rad
             return true;
     }
     return false;
+}
+
+// Extends from/to over where the sun's view `light` puts a skinned body's vertices in its pose
+// of the moment, the full ones and the outline's, skinned as the model programs skin them
+// (model_vertex.glsl, with the matrices GameObject::render uploads). False when a vertex has
+// no place on the view (no weight, or a broken one): the caller then keeps to a reach.
+bool extendByPose(const GameObject* object, const glm::mat4& light, glm::vec2& from, glm::vec2& to)
+{
+    AnimatedModel* model = object->model;
+    std::vector<aiMatrix4x4> transforms;
+    model->getBoneTransforms(object->animationTime, transforms);
+    // Row-major, as uploaded transposed; the block's matrices past the skeleton's are zero.
+    std::vector<glm::mat4> bones;
+    for (const aiMatrix4x4& m : transforms)
+        bones.push_back(glm::transpose(glm::make_mat4(&m.a1)));
+    const glm::mat4 toLight = light * object->modelMatrix();
+    const auto extend = [&](const std::vector<Mesh>& meshes) {
+        for (const Mesh& mesh : meshes) {
+            for (const Vertex& vertex : mesh.vertices) {
+                glm::mat4 skin(0.0f);
+                float total = 0.0f;
+                for (int k = 0; k < 4; ++k) {
+                    const float weight = vertex.boneWeights[k];
+                    const int id = vertex.boneIds[k];
+                    if (weight == 0.0f || id < 0 || id >= AnimatedModel::maxBones)
+                        continue;
+                    if (static_cast<std::size_t>(id) < bones.size())
+                        skin += bones[static_cast<std::size_t>(id)] * weight;
+                    total += weight;
+                }
+                const glm::vec4 clip =
+                    toLight * (total > 1e-4f ? skin : glm::mat4(1.0f)) * glm::vec4(vertex.position, 1.0f);
+                if (!(clip.w > 0.0f))
+                    return false;
+                const glm::vec2 place = glm::vec2(clip) / clip.w;
+                from = glm::min(from, place);
+                to = glm::max(to, place);
+            }
+        }
+        return true;
+    };
+    return extend(model->meshes) && extend(model->outline());
 }
 
 template <typename T> void deleteAll(std::vector<T*>& items)
@@ -588,8 +631,14 @@ glm::vec4 World::sunViewBounds()
         for (const GameObject* object : *list) {
             if (!object->model || (list == &staticObjects && liesOnPoolFloor(object)))
                 continue;
-            // Twice the rest pose's reach, for a skinned pose that stretches further.
-            const float reach = 2.0f * shapeOf(object->model).radius * object->scale;
+            // The fewer texels the pass clears, the less it costs: a skinned body is held by
+            // its pose, a still one (or one without a clip to play, drawn in its rest pose) by
+            // its reach, since it turns and scales about its origin.
+            const bool posed = object->animated && object->model->hasClip();
+            if (posed && extendByPose(object, light, from, to))
+                continue;
+            // Twice the rest pose's reach, for a pose that cannot be placed.
+            const float reach = (posed ? 2.0f : 1.0f) * shapeOf(object->model).radius * object->scale;
             const glm::vec2 centre(light * glm::vec4(object->position, 1.0f));
             from = glm::min(from, centre - reach * perUnit);
             to = glm::max(to, centre + reach * perUnit);

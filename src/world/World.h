@@ -82,8 +82,8 @@ public:
     static void renderCaustics(unsigned int texture);
     static glm::mat4 getLightSpaceMatrix();
     // The rectangle of the light's view (x and y from, x and y to, in [-1, 1]) that holds
-    // everything the sun's view draws, with room for a skinned pose; empty (from > to) when it
-    // draws nothing.
+    // everything the sun's view draws, with room for a skinned pose (still bodies are held by
+    // their own reach); empty (from > to) when it draws nothing.
     static glm::vec4 sunViewBounds();
     static DirLight* getDirLight();
     static std::vector<PointLight*> getPointLight();

@@ -2,6 +2,7 @@
 #include "app/Window.h"
 #include "camera/Camera.h"
 #include "gpu/Shader.h"
+#include "model/AnimatedModel.h"
 #include "model/GameObject.h"
 #include "render/CubeMap.h"
 #include "render/GBuffer.h"
@@ -457,6 +458,15 @@ TEST_F(Frame, EachPassSwitchChangesTheImageAndSwitchingBackRestoresIt)
     camera->setAuto(true);
 }
 
+// The triangles an object's model draws in full.
+GLuint modelTriangles(const GameObject* object)
+{
+    std::size_t indices = 0;
+    for (const Mesh& mesh : object->model->meshes)
+        indices += mesh.indices.size();
+    return static_cast<GLuint>(indices / 3);
+}
+
 namespace {
 
 // Each texel of a point-light cube as the lighting reads it: the face projection's depth in
@@ -517,27 +527,33 @@ TEST_F(Frame, ThePointShadowCubeHoldsOnlyWhatThisFrameDrew)
 TEST_F(Frame, TheFloorEntersThePointShadowOnlyWhenSomethingIsBelowIt)
 {
     // The floor is flat, with the light and everything else above it: it can hide nothing
-    // from the light, so the cube leaves its 512 triangles out until a fish swims below it.
+    // from the light, so the cube leaves its triangles out until a fish swims below it. The
+    // fish is beyond the light's reach both times, so that the floor makes the difference.
     const auto cubePrimitives = [] {
         return countedBy(GL_PRIMITIVES_GENERATED, [] { Renderer::cubeMap->render(); });
     };
+    const GameObject* ground = World::staticObjects.back();
+    ASSERT_FLOAT_EQ(World::poolFloor, ground->position.y);
     World::update(0.0f);
-    const GLuint above = cubePrimitives();
+    const GLuint before = cubePrimitives();
     GameObject* fish = World::swarm.front();
     const glm::vec3 place = fish->position;
-    fish->position.y = -20.0f;
+    fish->position = glm::vec3(25.0f, 0.0f, 0.0f);
+    World::update(0.0f);
+    const GLuint aside = cubePrimitives();
+    fish->position = glm::vec3(0.0f, -20.0f, 0.0f);
     World::update(0.0f);
     const GLuint below = cubePrimitives();
     fish->position = place;
     World::update(0.0f);
-    EXPECT_GE(below, above + 400u) << "the floor is drawn once a fish is below it";
-    EXPECT_EQ(above, cubePrimitives()) << "and left out again when it is back";
+    EXPECT_GE(below, aside + modelTriangles(ground)) << "the floor is drawn once a fish is below it";
+    EXPECT_EQ(before, cubePrimitives()) << "and left out again when it is back";
 }
 
 TEST_F(Frame, TheSunsReceiversLeaveOutTheFloorOnlyWhereItsPlaneIsTheirDefault)
 {
     // Every reader of the environment target takes "nothing drawn" for the pool floor's plane,
-    // so the pass leaves the floor's 512 triangles out; raised off that plane it is drawn.
+    // so the pass leaves the floor's triangles out; raised off that plane it is drawn.
     const auto environmentPrimitives = [] {
         return countedBy(GL_PRIMITIVES_GENERATED, [] { Renderer::gbuffer->renderEnvironment(); });
     };
@@ -550,7 +566,8 @@ TEST_F(Frame, TheSunsReceiversLeaveOutTheFloorOnlyWhereItsPlaneIsTheirDefault)
     const GLuint raised = environmentPrimitives();
     ground->position.y = World::poolFloor;
     World::update(0.0f);
-    EXPECT_GE(raised, onFloor + 500u) << "a flat object off the floor's plane is a receiver like any other";
+    EXPECT_GE(raised, onFloor + modelTriangles(ground))
+        << "a flat object off the floor's plane is a receiver like any other";
     EXPECT_EQ(onFloor, environmentPrimitives());
 }
 
@@ -578,6 +595,50 @@ TEST_F(Frame, TheSunsReceiversLeaveNothingBehindWhereAFishWas)
     fish->position = place;
     World::update(0.0f);
     EXPECT_EQ(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), receiverAt(far)) << "and its old place is clear again";
+}
+
+TEST_F(Frame, TheSunsViewHoldsTheWholeSharkInEveryPoseAndHeading)
+{
+    // The pass draws only inside the rectangle of what it draws, found from the shark's pose of
+    // the moment, with a texel to spare each way: where the rectangle were short, the shark
+    // would be cut at its edge, and drawn texels would reach the edge. The fish are moved to a
+    // corner, so that the shark alone gives two of its edges.
+    GameObject* shark = World::predators.front();
+    const GameObject saved = *shark;
+    std::vector<glm::vec3> places;
+    for (GameObject* fish : World::swarm) {
+        places.push_back(fish->position);
+        fish->position = glm::vec3(12.0f, 0.0f, 12.0f);
+    }
+    World::update(0.0f);
+    for (const glm::vec3 heading : {glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 0.3f, -1.0f)}) {
+        for (float time = 0.0f; time < 2.4f; time += 0.3f) {
+            SCOPED_TRACE(time);
+            shark->velocity = heading;
+            shark->animationTime = time;
+            Renderer::gbuffer->renderEnvironment();
+            GLint box[4] = {0, 0, 0, 0}; // the rectangle the draws were held to, last set
+            glGetIntegerv(GL_SCISSOR_BOX, box);
+            ASSERT_GT(box[2], 2);
+            ASSERT_GT(box[3], 2);
+            std::vector<glm::vec4> texels(static_cast<std::size_t>(box[2]) * static_cast<std::size_t>(box[3]));
+            glGetTextureSubImage(Renderer::gbuffer->gEnvironment, 0, box[0], box[1], 0, box[2], box[3], 1, GL_RGBA,
+                                 GL_FLOAT, static_cast<GLsizei>(texels.size() * sizeof(glm::vec4)), texels.data());
+            int drawn = 0, onTheEdge = 0;
+            for (int y = 0; y < box[3]; ++y)
+                for (int x = 0; x < box[2]; ++x)
+                    if (texels[static_cast<std::size_t>(y * box[2] + x)] != glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)) {
+                        ++drawn;
+                        onTheEdge += x == 0 || y == 0 || x == box[2] - 1 || y == box[3] - 1;
+                    }
+            EXPECT_GT(drawn, 0);
+            EXPECT_EQ(onTheEdge, 0) << "something drawn reaches the rectangle's edge: it may be cut there";
+        }
+    }
+    *shark = saved;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        World::swarm[i]->position = places[i];
+    World::update(0.0f);
 }
 
 TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
@@ -640,6 +701,29 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
     fish->position = place;
     World::update(0.0f);
     camera->setAuto(true);
+}
+
+TEST_F(Frame, TheSkyDrawnInTheWatersTargetIsTheSkyOfItsOwnAndLeavesTheWaterAlone)
+{
+    // The sky pass draws into the water's target, whose fourth attachment is the sky texture:
+    // each must write its own attachments alone, and the sky must come out as drawn into the
+    // texture's own target.
+    const auto texels = [](unsigned int texture, GLenum format, GLenum type, std::size_t bytes) {
+        std::vector<unsigned char> data(static_cast<std::size_t>(Window::width) * Window::height * bytes);
+        glGetTextureImage(texture, 0, format, type, static_cast<GLsizei>(data.size()), data.data());
+        return data;
+    };
+    const auto sky = [&] { return texels(Renderer::skyBoxGBuffer->colorTexture, GL_RGBA, GL_UNSIGNED_BYTE, 4); };
+    const auto water = [&] { return texels(Renderer::waterGBuffer->gPosition, GL_RGBA, GL_FLOAT, 16); };
+    ASSERT_TRUE(Renderer::skyBoxGBuffer->writesFourthColour);
+    World::update(0.0f);
+    Renderer::render();
+    const std::vector<unsigned char> sharedSky = sky();
+    const std::vector<unsigned char> sharedWater = water();
+    Renderer::waterGBuffer->render();
+    Renderer::skyBoxGBuffer->render();
+    EXPECT_EQ(water(), sharedWater) << "the sky drew on the water's attachments";
+    EXPECT_EQ(sky(), sharedSky) << "the sky in the water's target differs from the sky in its own";
 }
 
 TEST_F(Frame, LightShaftsAreGatheredForACameraUnderTheWaterAlone)

@@ -198,7 +198,23 @@ TEST_F(RenderTargets, SkyBoxTargetFormatSizeAndResize)
 {
     SkyBoxGBuffer sky;
     expectTextures({{"background", sky.colorTexture, GL_RGBA, 320, 200, GL_REPEAT}});
-    expectAttached(sky.fbo, {sky.colorTexture}, 0);
+    // The program writes its colour at location 3, for the water's target it shares; its own
+    // target takes the colour from there.
+    ASSERT_TRUE(sky.writesFourthColour);
+    EXPECT_EQ(glCheckNamedFramebufferStatus(sky.fbo, GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    int name = 0;
+    glGetNamedFramebufferAttachmentParameteriv(sky.fbo, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                               &name);
+    EXPECT_EQ(static_cast<unsigned int>(name), sky.colorTexture);
+    int drawBuffer = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, sky.fbo);
+    glGetIntegerv(GL_DRAW_BUFFER3, &drawBuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_EQ(drawBuffer, GL_COLOR_ATTACHMENT0);
+    // Shared, the water's target draws the sky texture as its fourth colour.
+    WaterGBuffer water;
+    water.shareTarget(sky.colorTexture);
+    expectAttached(water.fbo, {water.gPosition, water.gNormal, water.gAlbedo, sky.colorTexture}, water.rboDepth);
     Window::width = 640;
     Window::height = 480;
     sky.resize();
@@ -220,8 +236,8 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
                         {"ssaoColorBufferHalfBlur", ssao.ssaoColorBufferHalfBlur, GL_R32UI, (w + 1) / 2,
                          (h + 1) / 2, GL_REPEAT}});
         // Every pass after the mark is drawn against a depth buffer of its own size that shows
-        // where the geometry is: the half-size mark, or the G-buffer's own depth.
-        expectAttached(ssao.ssaoMarkFBO, {}, ssao.ssaoHalfDepth);
+        // where the geometry is: the half-size mark (drawn in the occlusion's target), or the
+        // G-buffer's own depth.
         expectAttached(ssao.ssaoFBO, {ssao.ssaoColorBuffer}, ssao.ssaoHalfDepth);
         expectAttached(ssao.ssaoBlurFBO, {ssao.ssaoColorBufferBlur}, gbuffer.rboDepth);
         expectAttached(ssao.ssaoHalfBlurFBO, {ssao.ssaoColorBufferHalfBlur}, ssao.ssaoHalfDepth);
@@ -242,7 +258,7 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
         [&] {
             return Objects{{ssao.ssaoColorBuffer, ssao.ssaoColorBufferBlur, ssao.noiseTexture,
                             ssao.ssaoColorBufferHalfBlur},
-                           {ssao.ssaoFBO, ssao.ssaoBlurFBO, ssao.ssaoHalfBlurFBO, ssao.ssaoMarkFBO},
+                           {ssao.ssaoFBO, ssao.ssaoBlurFBO, ssao.ssaoHalfBlurFBO},
                            {ssao.ssaoHalfDepth}};
         },
         [&] { ssao.resize(); }, Objects{{gbuffer.gPosition, gbuffer.gNormal}, {gbuffer.fbo}, {gbuffer.rboDepth}});

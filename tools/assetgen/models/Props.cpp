@@ -39,8 +39,10 @@ MeshData Props::crateMesh()
 
 MeshData Props::floorMesh()
 {
-    // A grid rather than one quad keeps depth and lighting precise across the wide floor.
-    constexpr int kCells = 16;
+    // One quad: the floor is flat and every attribute is linear across it, so a finer grid gives
+    // the same pixels, while the software rasteriser pays for each triangle's set-up whatever
+    // it covers (the 512 triangles of a 16 x 16 grid were a third of the geometry pass at small sizes).
+    constexpr int kCells = 1;
     MeshData mesh;
     const glm::vec3 up(0.0f, 1.0f, 0.0f);
     for (int j = 0; j <= kCells; ++j) {
