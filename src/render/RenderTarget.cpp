@@ -51,8 +51,7 @@ unsigned int RenderTarget::attachDepth(int width, int height)
 
 void RenderTarget::drawColorAttachments(int count)
 {
-    static const GLenum attachments[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
-                                         GL_COLOR_ATTACHMENT3};
+    static const GLenum attachments[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
     glDrawBuffers(count, attachments);
 }
 

@@ -148,7 +148,6 @@ void Renderer::init()
     gbuffer = new GBuffer();
     waterGBuffer = new WaterGBuffer();
     skyBoxGBuffer = new SkyBoxGBuffer();
-    waterGBuffer->shareTarget(skyBoxGBuffer->colorTexture);
     ssao = new SSAO(gbuffer);
     quad = new Quad();
     // The lighting pass's own first step: its program is rebuilt with the lighting program.
@@ -180,7 +179,7 @@ void Renderer::render()
     { PassTimer::Scope t("environment"); gbuffer->renderEnvironment(); }
     { PassTimer::Scope t("ssao");        if (PassSwitches::ssao) ssao->render(); }
     { PassTimer::Scope t("water");       waterGBuffer->render(); }
-    { PassTimer::Scope t("sky");         skyBoxGBuffer->render(waterGBuffer->fbo); }
+    { PassTimer::Scope t("sky");         skyBoxGBuffer->render(); }
     { PassTimer::Scope t("cube shadow"); if (PassSwitches::pointShadow) cubeMap->render(); }
     { PassTimer::Scope t("caustics");    if (PassSwitches::caustics) World::renderCaustics(gbuffer->gEnvironment); }
     { PassTimer::Scope t("lighting");    renderLighting(); }
@@ -208,7 +207,6 @@ bool Renderer::resizeTargets()
         waterGBuffer->resize();
         ssao->resize();
         skyBoxGBuffer->resize();
-        waterGBuffer->shareTarget(skyBoxGBuffer->colorTexture);
         lightShafts->resize();
         resizeViewport = false;
     }

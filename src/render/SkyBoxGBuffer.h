@@ -18,10 +18,7 @@ public:
     // Re-creates the target at the current window size.
     void resize();
     // Sky box pass for the cube map of the current world time; returns with framebuffer 0 bound.
-    // Drawn into `shared` (a target whose fourth colour attachment is `colorTexture`, cleared
-    // already) when given and the program writes its colour at location 3, as skybox.frag
-    // does; otherwise into the texture's own target.
-    void render(unsigned int shared = 0);
+    void render();
 
     Shader* shader = nullptr;
     std::atomic<bool> shaderChanged{false}; // any file of the sky program was saved
@@ -29,10 +26,4 @@ public:
     unsigned int vbo = 0;
     unsigned int colorTexture = 0;
     unsigned int fbo = 0;
-    // The program's one output is at location 3: it can draw into a shared target.
-    bool writesFourthColour = false;
-
-private:
-    // Points the own target's draw buffers at the location the program writes.
-    void routeOutput();
 };

@@ -28,17 +28,6 @@ WaterGBuffer::~WaterGBuffer()
 void WaterGBuffer::resize()
 {
     RenderTarget::rebuildGeometryTarget(fbo, gPosition, gNormal, gAlbedo, rboDepth);
-    sharedTexture = 0;
-}
-
-void WaterGBuffer::shareTarget(unsigned int texture)
-{
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT3, GL_TEXTURE_2D, texture, 0);
-    RenderTarget::drawColorAttachments(texture ? 4 : 3);
-    RenderTarget::checkComplete("Framebuffer not complete!");
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    sharedTexture = texture;
 }
 
 void WaterGBuffer::render()
@@ -49,11 +38,8 @@ void WaterGBuffer::render()
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The water's programs write three colours: the fourth attachment is the sky's.
-    glColorMaski(3, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     Window::geometryLines(true);
     World::renderWater(shader);
     Window::geometryLines(false);
-    glColorMaski(3, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -703,29 +703,6 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
     camera->setAuto(true);
 }
 
-TEST_F(Frame, TheSkyDrawnInTheWatersTargetIsTheSkyOfItsOwnAndLeavesTheWaterAlone)
-{
-    // The sky pass draws into the water's target, whose fourth attachment is the sky texture:
-    // each must write its own attachments alone, and the sky must come out as drawn into the
-    // texture's own target.
-    const auto texels = [](unsigned int texture, GLenum format, GLenum type, std::size_t bytes) {
-        std::vector<unsigned char> data(static_cast<std::size_t>(Window::width) * Window::height * bytes);
-        glGetTextureImage(texture, 0, format, type, static_cast<GLsizei>(data.size()), data.data());
-        return data;
-    };
-    const auto sky = [&] { return texels(Renderer::skyBoxGBuffer->colorTexture, GL_RGBA, GL_UNSIGNED_BYTE, 4); };
-    const auto water = [&] { return texels(Renderer::waterGBuffer->gPosition, GL_RGBA, GL_FLOAT, 16); };
-    ASSERT_TRUE(Renderer::skyBoxGBuffer->writesFourthColour);
-    World::update(0.0f);
-    Renderer::render();
-    const std::vector<unsigned char> sharedSky = sky();
-    const std::vector<unsigned char> sharedWater = water();
-    Renderer::waterGBuffer->render();
-    Renderer::skyBoxGBuffer->render();
-    EXPECT_EQ(water(), sharedWater) << "the sky drew on the water's attachments";
-    EXPECT_EQ(sky(), sharedSky) << "the sky in the water's target differs from the sky in its own";
-}
-
 TEST_F(Frame, LightShaftsAreGatheredForACameraUnderTheWaterAlone)
 {
     // Above the water the lighting reads no shafts, so their pass is left out; under it they

@@ -198,23 +198,7 @@ TEST_F(RenderTargets, SkyBoxTargetFormatSizeAndResize)
 {
     SkyBoxGBuffer sky;
     expectTextures({{"background", sky.colorTexture, GL_RGBA, 320, 200, GL_REPEAT}});
-    // The program writes its colour at location 3, for the water's target it shares; its own
-    // target takes the colour from there.
-    ASSERT_TRUE(sky.writesFourthColour);
-    EXPECT_EQ(glCheckNamedFramebufferStatus(sky.fbo, GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    int name = 0;
-    glGetNamedFramebufferAttachmentParameteriv(sky.fbo, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
-                                               &name);
-    EXPECT_EQ(static_cast<unsigned int>(name), sky.colorTexture);
-    int drawBuffer = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, sky.fbo);
-    glGetIntegerv(GL_DRAW_BUFFER3, &drawBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    EXPECT_EQ(drawBuffer, GL_COLOR_ATTACHMENT0);
-    // Shared, the water's target draws the sky texture as its fourth colour.
-    WaterGBuffer water;
-    water.shareTarget(sky.colorTexture);
-    expectAttached(water.fbo, {water.gPosition, water.gNormal, water.gAlbedo, sky.colorTexture}, water.rboDepth);
+    expectAttached(sky.fbo, {sky.colorTexture}, 0);
     Window::width = 640;
     Window::height = 480;
     sky.resize();
