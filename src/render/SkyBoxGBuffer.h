@@ -5,8 +5,7 @@
 class Shader;
 
 // The sky box drawn for the current view into a window-sized colour texture of its own, which
-// the lighting pass shows wherever nothing else was drawn. The frame draws it in the water's
-// target, which holds the texture as its fourth attachment.
+// the lighting pass shows wherever nothing else was drawn.
 class SkyBoxGBuffer {
 public:
     // Brings up the texture library (the sky cube maps and their schedule) as well.
