@@ -101,6 +101,15 @@ void waitFor(const std::function<bool()>& condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+// A window-sized RGBA float target as four floats a pixel.
+std::vector<float> windowTexels(unsigned int texture)
+{
+    std::vector<float> texels(static_cast<std::size_t>(Window::width) * Window::height * 4);
+    glGetTextureImage(texture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * sizeof(float)),
+                      texels.data());
+    return texels;
+}
+
 } // namespace
 
 TEST_F(Frame, InitGreetsOnce)
@@ -161,13 +170,9 @@ TEST_F(Frame, PositionWMarksExactlyThePixelsWithGeometry)
 {
     World::update(1.0f / 60.0f);
     Renderer::render();
-    const std::size_t count = static_cast<std::size_t>(Window::width) * Window::height * 4;
-    std::vector<float> positions(count);
-    std::vector<float> normals(count);
-    glGetTextureImage(Renderer::gbuffer->gPosition, 0, GL_RGBA, GL_FLOAT,
-                      static_cast<GLsizei>(count * sizeof(float)), positions.data());
-    glGetTextureImage(Renderer::gbuffer->gNormal, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(count * sizeof(float)),
-                      normals.data());
+    const std::vector<float> positions = windowTexels(Renderer::gbuffer->gPosition);
+    const std::vector<float> normals = windowTexels(Renderer::gbuffer->gNormal);
+    const std::size_t count = positions.size();
     std::size_t drawn = 0;
     std::size_t empty = 0;
     for (std::size_t i = 0; i < count; i += 4) {
@@ -197,13 +202,9 @@ TEST_F(Frame, WaterPositionWMarksTheSurfaceAndTheWallsAsTheNormalDoes)
         camera->updateAngle();
         World::update(0.0f);
         Renderer::render();
-        const std::size_t count = static_cast<std::size_t>(Window::width) * Window::height * 4;
-        std::vector<float> positions(count);
-        std::vector<float> normals(count);
-        glGetTextureImage(Renderer::waterGBuffer->gPosition, 0, GL_RGBA, GL_FLOAT,
-                          static_cast<GLsizei>(count * sizeof(float)), positions.data());
-        glGetTextureImage(Renderer::waterGBuffer->gNormal, 0, GL_RGBA, GL_FLOAT,
-                          static_cast<GLsizei>(count * sizeof(float)), normals.data());
+        const std::vector<float> positions = windowTexels(Renderer::waterGBuffer->gPosition);
+        const std::vector<float> normals = windowTexels(Renderer::waterGBuffer->gNormal);
+        const std::size_t count = positions.size();
         for (std::size_t i = 0; i < count; i += 4) {
             const float n2 = normals[i] * normals[i] + normals[i + 1] * normals[i + 1] + normals[i + 2] * normals[i + 2];
             const int kind = n2 <= 0.01f ? 0 : normals[i + 3] > 0.5f ? 2 : 1;
