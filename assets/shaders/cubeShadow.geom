@@ -2,6 +2,8 @@
 // One triangle in, one per cube face it reaches out: layer i receives the triangle seen through
 // "shadowMatrices[i]". A triangle wholly beyond one side of a face's volume would only be
 // clipped away there, so it is not emitted to that face: most triangles reach one face only.
+// Layer i must also go through viewport i: its depth range is the band face i is drawn into this
+// frame (see CubeMap.h), and the lighting reads anything outside that band as nothing drawn.
 #include "common/constants.glsl"
 
 layout(triangles) in;
