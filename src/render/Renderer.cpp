@@ -341,6 +341,7 @@ void Renderer::drawLighting()
     for (int unit = 0; unit < 12; ++unit)
         mainShader->setInt(lightingInputs[unit].sampler, unit);
     mainShader->setInt("shafts", lightShaftsUnit);
+    mainShader->setVec4("shaftsLayout", lightShafts->layout);
     mainShader->setDirLight("light", World::getDirLight());
     mainShader->setMaterial("material", coral);
     mainShader->setMat4("lightSpaceMatrix", World::getLightSpaceMatrix());

@@ -768,10 +768,57 @@ TEST_F(Frame, LightShaftsAreGatheredForACameraUnderTheWaterAlone)
         glGetTextureImage(texture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * sizeof(float)),
                           texels.data());
         const std::size_t marked = static_cast<std::size_t>(std::count(texels.begin(), texels.end(), marker));
+        // A small image is cut into pieces with room between them (the next test reads it).
         if (view.gathered)
-            EXPECT_EQ(marked, 0u);
+            EXPECT_LT(marked, static_cast<std::size_t>(w) * h);
         else
             EXPECT_EQ(marked, static_cast<std::size_t>(w) * h);
     }
+    camera->setAuto(true);
+}
+
+TEST_F(Frame, LightShaftsCutIntoPiecesLookAsGatheredWhole)
+{
+    // The test window's quarter is a few of the rasteriser's tiles, so its shafts are cut into
+    // pieces with borders; the lighting must read the same filtered values through the pieces
+    // as from the image left whole. Each frame starts from a target of a marker no gathered
+    // texel holds, so a piece or border left undrawn shows too.
+    ASSERT_LT(Renderer::lightShafts->layout.x, Renderer::lightShafts->layout.z) << "the image is not cut";
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    camera->position = glm::vec3(0.0f, 4.0f, -12.0f);
+    camera->yaw = 90.0f;
+    camera->pitch = 5.0f;
+    camera->updateAngle();
+    World::update(0.0f);
+    const float marker = 7.0f;
+    auto frame = [&] {
+        glClearTexImage(Renderer::lightShafts->texture, 0, GL_RED, GL_FLOAT, &marker);
+        restartCubeCycle();
+        Renderer::render();
+        return readFrame();
+    };
+    const std::vector<unsigned char> cut = frame();
+    const std::vector<float> gathered = [] {
+        GLint w = 0, h = 0;
+        glGetTextureLevelParameteriv(Renderer::lightShafts->texture, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTextureLevelParameteriv(Renderer::lightShafts->texture, 0, GL_TEXTURE_HEIGHT, &h);
+        std::vector<float> texels(static_cast<std::size_t>(w) * h * 4);
+        glGetTextureImage(Renderer::lightShafts->texture, 0, GL_RGBA, GL_FLOAT,
+                          static_cast<GLsizei>(texels.size() * sizeof(float)), texels.data());
+        return texels;
+    }();
+    EXPECT_TRUE(std::any_of(gathered.begin(), gathered.end(), [&](float v) { return v > 0.0f && v != marker; }))
+        << "no shaft is gathered in this view";
+    LightShafts::cutSmallImages = false;
+    Renderer::lightShafts->resize();
+    const std::vector<unsigned char> whole = frame();
+    LightShafts::cutSmallImages = true;
+    Renderer::lightShafts->resize();
+    // The same texels filtered at the same places: rounding may move a channel by one step.
+    int largest = 0;
+    for (std::size_t i = 0; i < cut.size(); ++i)
+        largest = std::max(largest, std::abs(int(cut[i]) - int(whole[i])));
+    EXPECT_LE(largest, 1);
     camera->setAuto(true);
 }
