@@ -162,8 +162,11 @@ ScreenRect classArea(ClassReach reach, int width, int height)
     }
     // From inside the pool box, a ray meets a wall or the floor unless it leaves through the
     // open top; so there the open pixels lie within the top's picture. That holds while the
-    // near plane cuts no side (the camera is farther from each than the near plane's corners)
-    // and the far plane none (every corner of the box is nearer than it).
+    // box is drawn solid (not as the wireframe's lines), the near plane cuts no side (the
+    // camera is farther from each than the near plane's corners) and the far plane none
+    // (every corner of the box is nearer than it).
+    if (Window::wireframe)
+        return ScreenRect::whole(width, height);
     const float nearPlane = projection[3][2] / (projection[2][2] - 1.0f);
     const float farPlane = projection[3][2] / (projection[2][2] + 1.0f);
     const float nearReach = nearPlane * std::sqrt(1.0f + 1.0f / (projection[0][0] * projection[0][0]) +
