@@ -6,9 +6,8 @@
 // the one nearest the light wins, as under a depth test. The triangles are small (a few texels
 // across), so each invocation walks its own cell instead of handing 130 000 triangles to the
 // rasteriser, whose triangle setup runs on one thread. Small groups share the uneven work (a
-// cell's walk grows with the area its light lands on) out more evenly between threads; groups
-// four cells tall make many rows of them, for the stride below to spread.
-layout(local_size_x = 16, local_size_y = 4) in;
+// cell's walk grows with the area its light lands on) out more evenly between threads.
+layout(local_size_x = 8, local_size_y = 8) in;
 
 uniform ivec2 gridSize;    // vertices of the surface mesh along x and z
 uniform int targetSize;    // texels of the caustics target along each side
