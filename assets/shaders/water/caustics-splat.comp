@@ -14,11 +14,6 @@ uniform int targetSize;    // texels of the caustics target along each side
 // The texels the pool can light (x and y from, x and y to, exclusive): light landing beyond
 // them would fall outside the pool, and the resolve does not read there.
 uniform ivec4 region;
-// llvmpipe hands each of its threads one fixed run of consecutive work groups, and the cells
-// whose light a ripple spreads cost several times the others: rows of groups taken in this
-// stride (coprime with their count) give every run rows from all over the surface, while each
-// row keeps its neighbours, which share the texels at their edges, on the same thread.
-uniform int rowStride;
 
 // What caustics-rays.comp wrote, read as a buffer texture: the software rasteriser fetches
 // texels for all invocations of a batch at once but loads from a storage buffer one by one.
@@ -133,8 +128,7 @@ float area(vec2 a, vec2 b, vec2 c)
 
 void main()
 {
-    uvec2 group = uvec2(gl_WorkGroupID.x, (gl_WorkGroupID.y * uint(rowStride)) % gl_NumWorkGroups.y);
-    ivec2 cell = ivec2(group * gl_WorkGroupSize.xy + gl_LocalInvocationID.xy);
+    ivec2 cell = ivec2(gl_GlobalInvocationID.xy);
     if (any(greaterThanEqual(cell, gridSize - 1)))
         return;
     int k = cell.y * gridSize.x + cell.x;
