@@ -35,11 +35,14 @@ void main()
 {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     ivec2 full = min(pixel * 2, ivec2(screenSize) - 1);
-    vec3 worldNormal = texelFetch(gNormal, full, 0).xyz;
-    vec3 fragPos = (view * vec4(texelFetch(gPosition, full, 0).xyz, 1.0)).xyz;
+    // Read at the texel's centre through the sampler rather than with texelFetch: the same texel,
+    // for less of the software rasteriser's time (measured on every read of this pass).
+    vec2 fullUV = (vec2(full) + 0.5) / screenSize;
+    vec3 worldNormal = texture(gNormal, fullUV).xyz;
+    vec3 fragPos = (view * vec4(texture(gPosition, fullUV).xyz, 1.0)).xyz;
     vec3 normal = normalize(mat3(view) * worldNormal);
-    // The 4 x 4 noise tiles this target and turns the kernel per pixel.
-    vec3 randomVec = normalize(vec3(texelFetch(texNoise, pixel & 3, 0).xy, 0.0) + vec3(1e-4, 0.0, 0.0));
+    // The 4 x 4 noise tiles this target (it repeats) and turns the kernel per pixel.
+    vec3 randomVec = normalize(vec3(texture(texNoise, gl_FragCoord.xy * 0.25).xy, 0.0) + vec3(1e-4, 0.0, 0.0));
     vec3 tangent = randomVec - normal * dot(randomVec, normal);
     // A noise vector parallel to the normal leaves no tangent; pick any perpendicular one.
     if (dot(tangent, tangent) < 1e-6)

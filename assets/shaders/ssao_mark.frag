@@ -4,8 +4,8 @@
 // geometry (0) and those that do not (1), which the occlusion and its blur are drawn against so
 // that pixels of open sky and water are never shaded; and the view depth (-z) of that pixel's
 // point, 1e4 where there is none. The occlusion's samples read that one float each instead of a
-// whole window-sized position and a product with the view: a quarter of the texels, a quarter
-// of the bytes each, and a target small enough to stay in the cache.
+// window-sized position and a product with the view: a target of a quarter of the texels, each
+// half the bytes, which the rasteriser fetches for less.
 uniform sampler2D gPosition;
 uniform mat4 view;
 uniform vec2 screenSize;
@@ -15,7 +15,8 @@ out float FragColor;
 void main()
 {
     ivec2 full = min(ivec2(gl_FragCoord.xy) * 2, ivec2(screenSize) - 1);
-    vec4 position = texelFetch(gPosition, full, 0);
+    // The texel's centre through the sampler: cheaper than texelFetch under the software rasteriser.
+    vec4 position = texture(gPosition, (vec2(full) + 0.5) / screenSize);
     bool drawn = position.w > 0.5;
     gl_FragDepth = drawn ? 0.0 : 1.0;
     FragColor = drawn ? -(view * vec4(position.xyz, 1.0)).z : 1e4;

@@ -38,7 +38,8 @@ private:
 // the occlusion in the low half), so that one gather of a word reads what two gathers of a
 // channel each would. The software rasteriser pays for a gather by the texels it fetches.
 // Clamped at the edges: wrapping around a size that is not a power of two costs the rasteriser
-// a division for every texel of a gather, and the far side's texels are another surface anyway.
+// more arithmetic for every texel of a gather, and the far side's texels show another surface
+// anyway.
 const TextureFormat packedOcclusionAndDepth{GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, true};
 // What the pixels without geometry hold in the occlusion targets: unoccluded and far away.
 const float emptyTexel[4] = {1.0f, 1e4f, 0.0f, 0.0f};
