@@ -60,7 +60,9 @@ void main()
     // Where a sample lands in the view depth, which holds one window pixel (the first) of each
     // 2 x 2: the stored pixel nearest to where the sample falls in the window, so that a slanted
     // floor's samples are not all read half a pixel to one side. The window's [0, 1] becomes
-    // [lowest, highest] there.
+    // [lowest, highest] there. That pixel can lie up to one window pixel from the sample (half a
+    // pixel for a window-sized read): on a floor seen at a grazing angle some samples then read
+    // a depth nearer than the bias, a faint banded occlusion of a few hundredths at most.
     vec2 depthSize = vec2(textureSize(viewDepth, 0));
     vec2 toDepth = screenSize / (4.0 * depthSize);
     vec2 depthCentre = (0.5 * screenSize + 0.5) / (2.0 * depthSize);
