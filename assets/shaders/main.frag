@@ -36,6 +36,7 @@ layout(binding = 10) uniform sampler2D shadowMap;
 layout(binding = 11) uniform sampler2D background;
 // Not one of the frame's textures: the light shafts this pass gathers first (shafts.frag).
 layout(binding = 12) uniform sampler2D shafts;
+uniform vec4 shaftsLayout;  // how the shafts' target holds them (common/shafts.glsl)
 
 uniform DirLight light;
 uniform PointLight plight[NR_POINT_LIGHTS];
@@ -263,7 +264,7 @@ vec3 pointLightGlow(vec3 dir, float visible, bool under)
 // gathered along this pixel's ray by shafts.frag.
 vec3 lightShafts(vec2 uv, float distance, float sun)
 {
-    float gathered = shaftLightAt(textureLod(shafts, uv, 0.0), distance);
+    float gathered = shaftLightAt(textureLod(shafts, shaftsTargetAt(uv, shaftsLayout), 0.0), distance);
     vec3 colour = light.diffuse * vec3(0.55, 0.85, 0.95);
     return colour * gathered / SHAFT_REACH * SHAFT_STRENGTH * sun;
 }

@@ -14,6 +14,7 @@ out vec4 FragColor;
 layout(binding = 8) uniform sampler2D caustics;
 
 uniform mat4 lightSpaceMatrix;
+uniform vec4 shaftsLayout;  // the target's pieces (common/shafts.glsl)
 uniform vec3 viewPos;
 uniform mat4 projection;
 uniform mat4 view;
@@ -30,9 +31,12 @@ const vec2 TAPS[4] = vec2[](vec2(-2.5, -1.0), vec2(2.5, 1.0), vec2(-1.0, 2.5), v
 // read smooths.
 void main()
 {
-    vec3 dir = viewDirection(TexCoords);
+    // The image's texel this one holds: a border texel past the image's edge repeats the edge.
+    vec2 image = shaftsLayout.zw;
+    vec2 held = clamp(floor(TexCoords * image), vec2(0.0), image - 1.0) + 0.5;
+    vec3 dir = viewDirection(held / image);
     float stepLength = SHAFT_REACH / float(SAMPLES);
-    float offset = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    float offset = fract(52.9829189 * fract(dot(held, vec2(0.06711056, 0.00583715))));
     vec2 texel = 1.0 / vec2(textureSize(caustics, 0));
     // The light's projection is affine: points along the ray land on a line of the caustics.
     vec2 start = (lightSpaceMatrix * vec4(viewPos, 1.0)).xy * 0.5 + 0.5;

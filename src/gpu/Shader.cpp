@@ -129,6 +129,11 @@ void Shader::setVec3(const char* name, glm::vec3& value)
     glUniform3fv(location(name), 1, &value[0]);
 }
 
+void Shader::setVec4(const char* name, const glm::vec4& value)
+{
+    glUniform4fv(location(name), 1, &value[0]);
+}
+
 void Shader::setMat4(const char* name, glm::mat4 value)
 {
     glUniformMatrix4fv(location(name), 1, GL_FALSE, &value[0][0]);

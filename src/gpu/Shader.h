@@ -47,6 +47,7 @@ public:
     void setFloat(const char* name, float value);
     void setVec2(const char* name, glm::vec2& value);
     void setVec3(const char* name, glm::vec3& value);
+    void setVec4(const char* name, const glm::vec4& value);
     void setMat4(const char* name, glm::mat4 value);
     void setDirLight(const char* name, DirLight* light);
     void setPointLight(const char* name, std::vector<PointLight*> lights);

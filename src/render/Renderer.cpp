@@ -13,9 +13,12 @@
 #include "render/PassTimer.h"
 #include "render/Quad.h"
 #include "render/RenderTarget.h"
+#include "render/ScreenRect.h"
 #include "render/SkyBoxGBuffer.h"
 #include "render/SSAO.h"
 #include "render/WaterGBuffer.h"
+#include "water/Water.h"
+#include "water/WaterTiles.h"
 #include "world/World.h"
 
 #include <GL/glew.h>
@@ -41,6 +44,7 @@ std::atomic<bool> Renderer::reloadShader{false};
 bool Renderer::lightingByClass = true;
 bool Renderer::windowHasDepth = false;
 bool Renderer::resizeViewport = false;
+std::vector<Renderer::ClassDraw> Renderer::lightingClassDraws;
 
 namespace {
 
@@ -98,21 +102,84 @@ CameraSide cameraSide()
 // WALL_DEPTH and SURFACE_DEPTH, and ABOVE_OFFSET for a camera above the water). The classifier
 // sends pixels to the classes of one side of the water only, the camera's: the others' draws
 // would shade nothing, yet each costs a pass of depth tests over the window.
+// Each class is drawn only over the window's rectangle that can hold its pixels (`reach`).
+enum class ClassReach { window, open, poolBox, surface };
 struct LightingClass {
     std::string define;
     double depth;
     CameraSide side;
+    ClassReach reach;
 };
 const std::vector<LightingClass> lightingClasses = {
-    {"#define LIGHTING_CLASSIFY", 0.0, CameraSide::either},
-    {"#define LIGHTING_OPEN", 0.5, CameraSide::either},
-    {"#define LIGHTING_SCENE\n#define LIGHTING_UNDER", 0.0, CameraSide::under},
-    {"#define LIGHTING_SCENE\n#define LIGHTING_ABOVE", 0.125, CameraSide::above},
-    {"#define LIGHTING_WALL\n#define LIGHTING_UNDER", 0.25, CameraSide::under},
-    {"#define LIGHTING_WALL\n#define LIGHTING_ABOVE", 0.375, CameraSide::above},
-    {"#define LIGHTING_SURFACE\n#define LIGHTING_UNDER", 1.0, CameraSide::under},
-    {"#define LIGHTING_SURFACE\n#define LIGHTING_ABOVE", 0.75, CameraSide::above},
+    {"#define LIGHTING_CLASSIFY", 0.0, CameraSide::either, ClassReach::window},
+    {"#define LIGHTING_OPEN", 0.5, CameraSide::either, ClassReach::open},
+    {"#define LIGHTING_SCENE\n#define LIGHTING_UNDER", 0.0, CameraSide::under, ClassReach::window},
+    {"#define LIGHTING_SCENE\n#define LIGHTING_ABOVE", 0.125, CameraSide::above, ClassReach::window},
+    {"#define LIGHTING_WALL\n#define LIGHTING_UNDER", 0.25, CameraSide::under, ClassReach::poolBox},
+    {"#define LIGHTING_WALL\n#define LIGHTING_ABOVE", 0.375, CameraSide::above, ClassReach::poolBox},
+    {"#define LIGHTING_SURFACE\n#define LIGHTING_UNDER", 1.0, CameraSide::under, ClassReach::surface},
+    {"#define LIGHTING_SURFACE\n#define LIGHTING_ABOVE", 0.75, CameraSide::above, ClassReach::surface},
 };
+
+// The world box that holds `model` times the box from `low` to `high`.
+std::pair<glm::vec3, glm::vec3> worldBox(const glm::mat4& model, glm::vec3 low, glm::vec3 high)
+{
+    glm::vec3 from(INFINITY);
+    glm::vec3 to(-INFINITY);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner((i & 1) ? high.x : low.x, (i & 2) ? high.y : low.y, (i & 4) ? high.z : low.z);
+        const glm::vec3 p(model * glm::vec4(corner, 1.0f));
+        from = glm::min(from, p);
+        to = glm::max(to, p);
+    }
+    return {from, to};
+}
+
+// Where each class's pixels can be, from what main.frag's classifier tells them by: a wall
+// pixel shows the pool box (the water G-buffer's position w = 2), a surface pixel the water's
+// surface (w = 3), an open one neither G-buffer. The boxes are the ones Water draws: the
+// unit cube without its top through envModel, the unit grid at mesh height 0.5 through model,
+// lifted by the state's height, which the water passes hold within MAX_WATER_HEIGHT
+// (water_state.glsl) and WaterTiles::heightMargin bounds with room for an edited drawing
+// program; lift it further and both the tiles drawn and these rectangles lose pixels.
+ScreenRect classArea(ClassReach reach, int width, int height)
+{
+    if (reach == ClassReach::window)
+        return ScreenRect::whole(width, height);
+    const Water& water = *World::water;
+    const glm::mat4 projection = Window::getProjection();
+    const glm::mat4 clip = projection * Window::getCamera()->getViewMatrix();
+    const auto [poolLow, poolHigh] = worldBox(water.envModel, glm::vec3(-0.5f), glm::vec3(0.5f));
+    if (reach == ClassReach::poolBox)
+        return ScreenRect::ofBox(clip, poolLow, poolHigh, width, height);
+    if (reach == ClassReach::surface) {
+        if (!water.surfaceMayShow())
+            return {};
+        const float margin = WaterTiles::heightMargin;
+        const auto [low, high] =
+            worldBox(water.model, glm::vec3(-0.5f, 0.5f - margin, -0.5f), glm::vec3(0.5f, 0.5f + margin, 0.5f));
+        return ScreenRect::ofBox(clip, low, high, width, height);
+    }
+    // From inside the pool box, a ray meets a wall or the floor unless it leaves through the
+    // open top; so there the open pixels lie within the top's picture. That holds while the
+    // box is drawn solid (not as the wireframe's lines), the near plane cuts no side (the
+    // camera is farther from each than the near plane's corners) and the far plane none
+    // (every corner of the box is nearer than it).
+    if (Window::wireframe)
+        return ScreenRect::whole(width, height);
+    const float nearPlane = projection[3][2] / (projection[2][2] - 1.0f);
+    const float farPlane = projection[3][2] / (projection[2][2] + 1.0f);
+    const float nearReach = nearPlane * std::sqrt(1.0f + 1.0f / (projection[0][0] * projection[0][0]) +
+                                                  1.0f / (projection[1][1] * projection[1][1]));
+    const glm::vec3 eye = Window::getCamera()->getPosition();
+    const glm::vec3 toLow = eye - poolLow;
+    const glm::vec3 toHigh = poolHigh - eye;
+    const float clearance = std::min({toLow.x, toLow.y, toLow.z, toHigh.x, toHigh.z});
+    const float farthest = glm::length(glm::max(glm::abs(toLow), glm::abs(toHigh)));
+    if (!(clearance > nearReach && toHigh.y > 0.0f && farthest < farPlane))
+        return ScreenRect::whole(width, height);
+    return ScreenRect::ofBox(clip, glm::vec3(poolLow.x, poolHigh.y, poolLow.z), poolHigh, width, height);
+}
 
 std::vector<std::string> lightingVariants()
 {
@@ -248,14 +315,25 @@ void Renderer::renderLighting()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_EQUAL);
+    const int width = RenderTarget::windowWidth();
+    const int height = RenderTarget::windowHeight();
+    lightingClassDraws.clear();
+    glEnable(GL_SCISSOR_TEST);
     for (std::size_t variant = 1; variant < lightingClasses.size(); ++variant) {
         const CameraSide serves = lightingClasses[variant].side;
         if (serves != CameraSide::either && side != CameraSide::either && serves != side)
             continue;
+        // Asked only now: the surface's answer is ready once the draws before have waited.
+        const ScreenRect area = classArea(lightingClasses[variant].reach, width, height);
+        lightingClassDraws.push_back({lightingClasses[variant].depth, area});
+        if (area.empty())
+            continue;
+        glScissor(area.x, area.y, area.width, area.height);
         glDepthRange(lightingClasses[variant].depth, lightingClasses[variant].depth);
         mainShader->useVariant(variant);
         drawLighting();
     }
+    glDisable(GL_SCISSOR_TEST);
     glDepthRange(0.0, 1.0);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -266,6 +344,7 @@ void Renderer::drawLighting()
     for (int unit = 0; unit < 12; ++unit)
         mainShader->setInt(lightingInputs[unit].sampler, unit);
     mainShader->setInt("shafts", lightShaftsUnit);
+    mainShader->setVec4("shaftsLayout", lightShafts->layout);
     mainShader->setDirLight("light", World::getDirLight());
     mainShader->setMaterial("material", coral);
     mainShader->setMat4("lightSpaceMatrix", World::getLightSpaceMatrix());

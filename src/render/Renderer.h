@@ -1,6 +1,9 @@
 #pragma once
 
+#include "render/ScreenRect.h"
+
 #include <atomic>
+#include <vector>
 
 class CubeMap;
 class GBuffer;
@@ -39,6 +42,14 @@ public:
     // The lighting drawn per class of pixel (the default), or in one program that does every
     // class: the picture both must make.
     static bool lightingByClass;
+    // The class programs of the camera's side in the last frame drawn by class: each one's
+    // depth (main.frag's class depths) and the window's rectangle it was drawn over, empty
+    // where it was left out.
+    struct ClassDraw {
+        double depth;
+        ScreenRect area;
+    };
+    static std::vector<ClassDraw> lightingClassDraws;
     static bool resizeViewport;
 
 private:

@@ -6,7 +6,9 @@
 #include <GL/glew.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 
 namespace {
@@ -16,6 +18,16 @@ GLuint groups(unsigned int items, const ComputeShader& program, int axis)
     GLint size[3] = {1, 1, 1};
     glGetProgramiv(program.ID, GL_COMPUTE_WORK_GROUP_SIZE, size);
     return (items + static_cast<unsigned int>(size[axis]) - 1) / static_cast<unsigned int>(size[axis]);
+}
+
+// A stride through `rows` that visits each once and lands far from the last row each time (about
+// a fifth of the way round, and coprime with the count).
+GLuint spreadingStride(GLuint rows)
+{
+    for (GLuint stride = std::max(1u, (rows + 2) / 5); stride < rows; ++stride)
+        if (std::gcd(stride, rows) == 1)
+            return stride;
+    return 1;
 }
 
 GLint location(const ComputeShader& program, const char* name)
@@ -131,7 +143,9 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
         glUniform2iv(location(*splatShader, "gridSize"), 1, glm::value_ptr(grid));
         glUniform1i(location(*splatShader, "targetSize"), targetSize);
         glUniform4iv(location(*splatShader, "region"), 1, glm::value_ptr(region));
-        glDispatchCompute(groups(gridWidth - 1, *splatShader, 0), groups(gridHeight - 1, *splatShader, 1), 1);
+        const GLuint groupRows = groups(gridHeight - 1, *splatShader, 1);
+        glUniform1i(location(*splatShader, "rowStride"), static_cast<GLint>(spreadingStride(groupRows)));
+        glDispatchCompute(groups(gridWidth - 1, *splatShader, 0), groupRows, 1);
         splattedRows[splat] = glm::ivec2(region.y, region.w);
         // The resolve reads the splat and the intensities through buffer textures.
         glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);

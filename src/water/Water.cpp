@@ -80,6 +80,7 @@ Water::Water(unsigned int width, unsigned int height)
     glSamplerParameteri(surfaceSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(surfaceSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(surfaceSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glCreateQueries(GL_ANY_SAMPLES_PASSED, 1, &surfaceQuery);
     glCreateBuffers(1, &dropBuffer);
     glCreateTextures(GL_TEXTURE_BUFFER, 1, &dropTexture);
     glCreateBuffers(1, &tileBuffer);
@@ -112,6 +113,7 @@ Water::~Water()
     glDeleteBuffers(1, &coarseEBO);
     const unsigned int samplers[] = {stepSampler, surfaceSampler};
     glDeleteSamplers(2, samplers);
+    glDeleteQueries(1, &surfaceQuery);
 }
 
 void Water::registerFiles()
@@ -416,6 +418,7 @@ void Water::render(Shader* shader)
     glBindSampler(0, surfaceSampler);
     glBindVertexArray(VAO);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
+    glBeginQuery(GL_ANY_SAMPLES_PASSED, surfaceQuery);
     if (!surfaceTiles.counts.empty())
         glMultiDrawElements(GL_TRIANGLES, surfaceTiles.counts.data(), GL_UNSIGNED_INT, surfaceTiles.offsets.data(),
                             static_cast<GLsizei>(surfaceTiles.counts.size()));
@@ -428,6 +431,8 @@ void Water::render(Shader* shader)
         // The vertex array keeps the whole grid's indices for the next frame.
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, EBO);
     }
+    glEndQuery(GL_ANY_SAMPLES_PASSED);
+    surfaceCounted = true;
     glBindVertexArray(0);
     // The pool's cube map goes on the same unit next.
     glBindSampler(0, 0);
@@ -440,6 +445,22 @@ void Water::render(Shader* shader)
     glBindTexture(GL_TEXTURE_CUBE_MAP, cubemap);
     glDrawArrays(GL_TRIANGLES, 0, 30);
     glBindVertexArray(0);
+}
+
+bool Water::surfaceMayShow() const
+{
+    if (!surfaceCounted)
+        return true;
+    // By the time the lighting asks, its first draws have waited for the rasteriser (they read
+    // the G-buffers), so the answer is ready; were it not, asking for it would only end the
+    // batch of work being gathered, never wait.
+    GLuint ready = 0;
+    glGetQueryObjectuiv(surfaceQuery, GL_QUERY_RESULT_AVAILABLE, &ready);
+    if (!ready)
+        return true;
+    GLuint passed = 1;
+    glGetQueryObjectuiv(surfaceQuery, GL_QUERY_RESULT, &passed);
+    return passed != 0;
 }
 
 void Water::renderCaustics(unsigned int texture)

@@ -64,6 +64,8 @@ public:
     unsigned int stepDropTexture = 0; // stepDropBuffer as the step program reads it
     unsigned int stepSampler = 0; // how the step program reads the state: clamped to the edge
     unsigned int surfaceSampler = 0; // how the surface's pixels read it: filtered, clamped to the edge
+    unsigned int surfaceQuery = 0;   // whether render's surface left any fragment (surfaceMayShow)
+    bool surfaceCounted = false;     // surfaceQuery has run at least once
     bool paused = false;     // no step runs (the drop cycle waits too); reloads still apply
 
     // Needs a current GL context and the watched files to exist (see the registrations).
@@ -97,6 +99,10 @@ public:
     void reload();
     // Draws the surface with the caller's program, then the pool box, into the bound framebuffer.
     void render(Shader* shader);
+    // False only when the last render's surface is known to have left no fragment (the pool box,
+    // drawn after it, may hide more): the lighting then has no surface pixel to shade. Never
+    // waits for the rasteriser: an answer not ready yet is true.
+    bool surfaceMayShow() const;
     // Renders the caustics texture (1024 x 1024); `texture` goes to unit 1 as "environment".
     void renderCaustics(unsigned int texture);
 

@@ -16,6 +16,7 @@
 #include "support/GlContext.h"
 #include "support/SceneWindow.h"
 #include "support/TempDir.h"
+#include "water/Water.h"
 #include "world/World.h"
 
 #include <GL/glew.h>
@@ -654,15 +655,27 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
         {0.0f, "scene from below"}, {0.125f, "scene from above"}, {0.25f, "wall from below"},
         {0.375f, "wall from above"}, {0.5f, "open"},       {0.75f, "surface from above"},
         {1.0f, "surface from below"}};
+    // Each class is drawn only over the part of the window where its pixels can be: the
+    // views also hold classes left out and classes drawn over part of the window, and with
+    // waves, which the bounds of the surface must hold.
+    enum class Drawn { nowhere, inPart };
     struct View {
         const char* name;
         glm::vec3 position;
         float pitch;
         bool fishInTheAir;  // just before the camera
+        bool waves;
+        std::map<double, Drawn> narrowed;  // by class depth
     };
-    const View views[] = {{"above", {0.0f, 20.0f, -25.0f}, -10.0f, true},
-                          {"below", {0.0f, 4.0f, -12.0f}, -25.0f, false},
-                          {"below, looking up", {0.0f, 4.0f, -12.0f}, 35.0f, false}};
+    const View views[] = {
+        {"above", {0.0f, 20.0f, -25.0f}, -10.0f, true, false, {{0.375, Drawn::inPart}}},
+        {"below", {0.0f, 4.0f, -12.0f}, -25.0f, false, false, {{0.5, Drawn::nowhere}, {1.0, Drawn::nowhere}}},
+        {"below, looking up", {0.0f, 4.0f, -12.0f}, 35.0f, false, false, {}},
+        {"just under the waves", {0.0f, 13.7f, -8.0f}, 8.0f, false, true, {{0.5, Drawn::inPart}}},
+        // Between the surface's edge and the wall the sky shows through the pool's open top.
+        {"under the waves, by a wall, looking up", {0.0f, 13.7f, 14.7f}, 60.0f, false, true, {{0.5, Drawn::inPart}}},
+        {"high above the waves", {0.0f, 45.0f, -40.0f}, -40.0f, false, true,
+         {{0.375, Drawn::inPart}, {0.75, Drawn::inPart}}}};
     Camera* camera = Window::getCamera();
     camera->setAuto(false);
     GameObject* fish = World::swarm.front();
@@ -675,6 +688,13 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
         camera->updateAngle();
         fish->position = view.fishInTheAir ? view.position + glm::vec3(0.0f, -1.5f, 6.0f) : place;
         World::update(0.0f);
+        if (view.waves) {
+            World::water->flatten();
+            for (const glm::vec2 at : {glm::vec2(0.5f, 0.3f), glm::vec2(0.3f, 0.6f), glm::vec2(0.7f, 0.75f)})
+                World::water->addDrop(at, 0.08f, 0.05f);
+            for (int step = 0; step < 40; ++step)
+                World::water->stepOnce();
+        }
         Renderer::lightingByClass = false;
         restartCubeCycle();
         Renderer::render();
@@ -683,6 +703,17 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
         restartCubeCycle();
         Renderer::render();
         const std::vector<unsigned char> byClass = readFrame();
+        for (const auto& [depth, drawn] : view.narrowed) {
+            const auto draw = std::find_if(Renderer::lightingClassDraws.begin(), Renderer::lightingClassDraws.end(),
+                                           [depth = depth](const Renderer::ClassDraw& d) { return d.depth == depth; });
+            ASSERT_NE(draw, Renderer::lightingClassDraws.end()) << "class at depth " << depth;
+            const ScreenRect& area = draw->area;
+            if (drawn == Drawn::nowhere)
+                EXPECT_TRUE(area.empty()) << "class at depth " << depth;
+            else
+                EXPECT_TRUE(!area.empty() && area.width * area.height < Window::width * Window::height)
+                    << "class at depth " << depth << ": " << area.width << " x " << area.height;
+        }
         std::vector<float> classes(static_cast<std::size_t>(Window::width) * Window::height);
         glReadPixels(0, 0, Window::width, Window::height, GL_DEPTH_COMPONENT, GL_FLOAT, classes.data());
         for (float depth : classes)
@@ -700,6 +731,7 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
     for (const auto& [depth, name] : unseen)
         ADD_FAILURE() << "no pixel of the views is of the " << name << " class";
     fish->position = place;
+    World::water->flatten();
     World::update(0.0f);
     camera->setAuto(true);
 }
@@ -736,10 +768,57 @@ TEST_F(Frame, LightShaftsAreGatheredForACameraUnderTheWaterAlone)
         glGetTextureImage(texture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * sizeof(float)),
                           texels.data());
         const std::size_t marked = static_cast<std::size_t>(std::count(texels.begin(), texels.end(), marker));
+        // A small image is cut into pieces with room between them (the next test reads it).
         if (view.gathered)
-            EXPECT_EQ(marked, 0u);
+            EXPECT_LT(marked, static_cast<std::size_t>(w) * h);
         else
             EXPECT_EQ(marked, static_cast<std::size_t>(w) * h);
     }
+    camera->setAuto(true);
+}
+
+TEST_F(Frame, LightShaftsCutIntoPiecesLookAsGatheredWhole)
+{
+    // The test window's quarter is a few of the rasteriser's tiles, so its shafts are cut into
+    // pieces with borders; the lighting must read the same filtered values through the pieces
+    // as from the image left whole. Each frame starts from a target of a marker no gathered
+    // texel holds, so a piece or border left undrawn shows too.
+    ASSERT_LT(Renderer::lightShafts->layout.x, Renderer::lightShafts->layout.z) << "the image is not cut";
+    Camera* camera = Window::getCamera();
+    camera->setAuto(false);
+    camera->position = glm::vec3(0.0f, 4.0f, -12.0f);
+    camera->yaw = 90.0f;
+    camera->pitch = 5.0f;
+    camera->updateAngle();
+    World::update(0.0f);
+    const float marker = 7.0f;
+    auto frame = [&] {
+        glClearTexImage(Renderer::lightShafts->texture, 0, GL_RED, GL_FLOAT, &marker);
+        restartCubeCycle();
+        Renderer::render();
+        return readFrame();
+    };
+    const std::vector<unsigned char> cut = frame();
+    const std::vector<float> gathered = [] {
+        GLint w = 0, h = 0;
+        glGetTextureLevelParameteriv(Renderer::lightShafts->texture, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTextureLevelParameteriv(Renderer::lightShafts->texture, 0, GL_TEXTURE_HEIGHT, &h);
+        std::vector<float> texels(static_cast<std::size_t>(w) * h * 4);
+        glGetTextureImage(Renderer::lightShafts->texture, 0, GL_RGBA, GL_FLOAT,
+                          static_cast<GLsizei>(texels.size() * sizeof(float)), texels.data());
+        return texels;
+    }();
+    EXPECT_TRUE(std::any_of(gathered.begin(), gathered.end(), [&](float v) { return v > 0.0f && v != marker; }))
+        << "no shaft is gathered in this view";
+    LightShafts::cutSmallImages = false;
+    Renderer::lightShafts->resize();
+    const std::vector<unsigned char> whole = frame();
+    LightShafts::cutSmallImages = true;
+    Renderer::lightShafts->resize();
+    // The same texels filtered at the same places: rounding may move a channel by one step.
+    int largest = 0;
+    for (std::size_t i = 0; i < cut.size(); ++i)
+        largest = std::max(largest, std::abs(int(cut[i]) - int(whole[i])));
+    EXPECT_LE(largest, 1);
     camera->setAuto(true);
 }

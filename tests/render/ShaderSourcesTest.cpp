@@ -32,7 +32,7 @@ const std::vector<ProgramCase>& scenePrograms()
     static const std::vector<ProgramCase> programs = {
         {"assets/shaders/main.vert", "assets/shaders/main.frag", nullptr,
          {"gPosition", "gNormal", "gAlbedo", "gEnvironment", "gWaterPosition", "gWaterNormal", "gWaterAlbedo",
-          "cubeShadowMap", "caustics", "ssao", "shadowMap", "background", "shafts", "light.direction", "light.diffuse",
+          "cubeShadowMap", "caustics", "ssao", "shadowMap", "background", "shafts", "shaftsLayout", "light.direction", "light.diffuse",
           "cubeShadowBands[0]", "cubeShadowBands[5]", "plight[0].position", "plight[0].quadratic", "material.shininess", "lightSpaceMatrix", "viewPos",
           "projection", "view"}},
         {"assets/shaders/skinning.vert", "assets/shaders/skinning.frag", nullptr,
@@ -59,7 +59,7 @@ const std::vector<ProgramCase>& scenePrograms()
          {"model", "projection", "view"}},
         {"assets/shaders/main.vert", "assets/shaders/view.frag", nullptr, {"mode", "screenSize", "cubeShadowBands[0]"}},
         {"assets/shaders/main.vert", "assets/shaders/shafts.frag", nullptr,
-         {"caustics", "lightSpaceMatrix", "viewPos", "projection", "view"}},
+         {"caustics", "lightSpaceMatrix", "shaftsLayout", "viewPos", "projection", "view"}},
     };
     return programs;
 }
@@ -394,6 +394,7 @@ TEST(ShaderSources, ShaftsGatherFocusedLightAlongTheRayUnderTheWater)
         shader.setMat4("view", glm::lookAt(eye, eye + c.forward, up));
         shader.setMat4("projection", glm::perspective(glm::radians(45.0f), 1.0f, 0.1f, 100.0f));
         shader.setMat4("lightSpaceMatrix", lightSpace());
+        shader.setVec4("shaftsLayout", glm::vec4(8.0f));  // the image whole, as the target is
         shader.setInt("caustics", 8);
         glActiveTexture(GL_TEXTURE8);
         glBindTexture(GL_TEXTURE_2D, caustics);

@@ -20,3 +20,26 @@ float shaftLightAt(vec4 gathered, float distance)
     vec4 growth = gathered - vec4(0.0, gathered.xyz);
     return dot(clamp(vec4(segments) - vec4(0.0, 1.0, 2.0, 3.0), 0.0, 1.0), growth);
 }
+
+// The shafts' target may hold the image cut into pieces, so that the rasteriser spreads a small
+// one over more threads (LightShafts): `arrangement` is a piece's size and the image's, in texels
+// ("shaftsLayout").
+// Piece (i, j) lies in the target's 64 x 64 tile (i, j), one texel in from its corner, with a
+// border of the texels around it, so a filtered read inside a piece takes the same four texels
+// as in the whole image. An image left whole is one piece with no border.
+vec2 shaftsPieces(vec4 arrangement)
+{
+    return ceil(arrangement.zw / arrangement.xy);
+}
+
+// Where the target holds the image's texture coordinate `uv`, as a texture coordinate of the
+// target.
+vec2 shaftsTargetAt(vec2 uv, vec4 arrangement)
+{
+    vec2 pieces = shaftsPieces(arrangement);
+    bool cut = any(greaterThan(pieces, vec2(1.0)));
+    vec2 texel = uv * arrangement.zw;
+    vec2 piece = clamp(floor(texel / arrangement.xy), vec2(0.0), pieces - 1.0);
+    vec2 target = cut ? pieces * 64.0 : arrangement.zw;
+    return (texel + piece * (cut ? 64.0 - arrangement.xy : vec2(0.0)) + (cut ? 1.0 : 0.0)) / target;
+}

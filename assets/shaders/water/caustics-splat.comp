@@ -6,14 +6,20 @@
 // the one nearest the light wins, as under a depth test. The triangles are small (a few texels
 // across), so each invocation walks its own cell instead of handing 130 000 triangles to the
 // rasteriser, whose triangle setup runs on one thread. Small groups share the uneven work (a
-// cell's walk grows with the area its light lands on) out more evenly between threads.
-layout(local_size_x = 8, local_size_y = 8) in;
+// cell's walk grows with the area its light lands on) out more evenly between threads; groups
+// four cells tall make many rows of them, for the stride below to spread.
+layout(local_size_x = 16, local_size_y = 4) in;
 
 uniform ivec2 gridSize;    // vertices of the surface mesh along x and z
 uniform int targetSize;    // texels of the caustics target along each side
 // The texels the pool can light (x and y from, x and y to, exclusive): light landing beyond
 // them would fall outside the pool, and the resolve does not read there.
 uniform ivec4 region;
+// llvmpipe hands each of its threads one fixed run of consecutive work groups, and the cells
+// whose light a ripple spreads cost several times the others: rows of groups taken in this
+// stride (coprime with their count) give every run rows from all over the surface, while each
+// row keeps its neighbours, which share the texels at their edges, on the same thread.
+uniform int rowStride;
 
 // What caustics-rays.comp wrote, read as a buffer texture: the software rasteriser fetches
 // texels for all invocations of a batch at once but loads from a storage buffer one by one.
@@ -128,7 +134,8 @@ float area(vec2 a, vec2 b, vec2 c)
 
 void main()
 {
-    ivec2 cell = ivec2(gl_GlobalInvocationID.xy);
+    uvec2 group = uvec2(gl_WorkGroupID.x, (gl_WorkGroupID.y * uint(rowStride)) % gl_NumWorkGroups.y);
+    ivec2 cell = ivec2(group * gl_WorkGroupSize.xy + gl_LocalInvocationID.xy);
     if (any(greaterThanEqual(cell, gridSize - 1)))
         return;
     int k = cell.y * gridSize.x + cell.x;
