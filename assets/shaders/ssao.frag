@@ -18,6 +18,7 @@ out uint FragColor;
 uniform sampler2D gPosition;
 uniform sampler2D gNormal;
 uniform sampler2D texNoise;
+uniform sampler2D viewDepth;  // at this target's size (ssao_mark.frag): -z, 1e4 where empty
 
 uniform vec3 samples[64];
 uniform mat4 projection;
@@ -34,11 +35,14 @@ void main()
 {
     ivec2 pixel = ivec2(gl_FragCoord.xy);
     ivec2 full = min(pixel * 2, ivec2(screenSize) - 1);
-    vec3 worldNormal = texelFetch(gNormal, full, 0).xyz;
-    vec3 fragPos = (view * vec4(texelFetch(gPosition, full, 0).xyz, 1.0)).xyz;
+    // Read at the texel's centre through the sampler rather than with texelFetch: the same texel,
+    // for less of the software rasteriser's time (measured on every read of this pass).
+    vec2 fullUV = (vec2(full) + 0.5) / screenSize;
+    vec3 worldNormal = texture(gNormal, fullUV).xyz;
+    vec3 fragPos = (view * vec4(texture(gPosition, fullUV).xyz, 1.0)).xyz;
     vec3 normal = normalize(mat3(view) * worldNormal);
-    // The 4 x 4 noise tiles this target and turns the kernel per pixel.
-    vec3 randomVec = normalize(vec3(texelFetch(texNoise, pixel & 3, 0).xy, 0.0) + vec3(1e-4, 0.0, 0.0));
+    // The 4 x 4 noise tiles this target (it repeats) and turns the kernel per pixel.
+    vec3 randomVec = normalize(vec3(texture(texNoise, gl_FragCoord.xy * 0.25).xy, 0.0) + vec3(1e-4, 0.0, 0.0));
     vec3 tangent = randomVec - normal * dot(randomVec, normal);
     // A noise vector parallel to the normal leaves no tangent; pick any perpendicular one.
     if (dot(tangent, tangent) < 1e-6)
@@ -53,17 +57,28 @@ void main()
     mat3 toClip = rowsXYW * TBN;
     vec3 zRow = vec3(TBN[0].z, TBN[1].z, TBN[2].z);
 
+    // Where a sample lands in the view depth, which holds one window pixel (the first) of each
+    // 2 x 2: the stored pixel nearest to where the sample falls in the window, so that a slanted
+    // floor's samples are not all read half a pixel to one side. The window's [0, 1] becomes
+    // [lowest, highest] there. That pixel can lie up to one window pixel from the sample (half a
+    // pixel for a window-sized read): on a floor seen at a grazing angle some samples then read
+    // a depth nearer than the bias, a faint banded occlusion of a few hundredths at most.
+    vec2 depthSize = vec2(textureSize(viewDepth, 0));
+    vec2 toDepth = screenSize / (4.0 * depthSize);
+    vec2 depthCentre = (0.5 * screenSize + 0.5) / (2.0 * depthSize);
+    vec2 lowest = depthCentre - toDepth;
+    vec2 highest = depthCentre + toDepth;
+
     int first = (pixel.x & 1) + 2 * (pixel.y & 1);
     float occlusion = 0.0;
     for (int i = 0; i < SAMPLES_PER_PIXEL; ++i) {
         vec3 kernel = samples[first + PLACES * i];
         vec3 offset = centre.xyw + toClip * kernel;
         float sampleZ = fragPos.z + dot(zRow, kernel);
-        vec2 uv = offset.xy / offset.z * 0.5 + 0.5;
-        bool onScreen = offset.z > 0.0 && all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
-        // Empty pixels (position w = 0) lie far away: behind every sample, and out of range.
-        vec4 scene = texture(gPosition, uv);
-        float sampleDepth = scene.w > 0.5 ? (view * vec4(scene.xyz, 1.0)).z : -1e4;
+        vec2 uv = offset.xy / offset.z * toDepth + depthCentre;
+        bool onScreen = offset.z > 0.0 && all(greaterThanEqual(uv, lowest)) && all(lessThanEqual(uv, highest));
+        // Empty pixels lie far away: behind every sample, and out of range.
+        float sampleDepth = -texture(viewDepth, uv).r;
         float rangeCheck = smoothstep(0.0, 1.0, RADIUS / abs(fragPos.z - sampleDepth));
         occlusion += (onScreen && sampleDepth >= sampleZ + BIAS) ? rangeCheck : 0.0;
     }

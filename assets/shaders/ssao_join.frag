@@ -15,7 +15,8 @@ const float DEPTH_TOLERANCE = 0.05;
 
 void main()
 {
-    vec4 position = texelFetch(gPosition, ivec2(gl_FragCoord.xy), 0);
+    // This pixel's texel through the sampler: cheaper than texelFetch under the software rasteriser.
+    vec4 position = texture(gPosition, TexCoords);
     // Empty pixels show no surface: what they get is never seen.
     float depth = position.w < 0.5 ? 1e4 : -(view * vec4(position.xyz, 1.0)).z;
     float tolerance = DEPTH_TOLERANCE * max(depth, 1.0);

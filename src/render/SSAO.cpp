@@ -37,11 +37,18 @@ private:
 // can keep the term of one surface off another: two halves packed in one word (packHalf2x16,
 // the occlusion in the low half), so that one gather of a word reads what two gathers of a
 // channel each would. The software rasteriser pays for a gather by the texels it fetches.
-const TextureFormat packedOcclusionAndDepth{GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, false};
+// Clamped at the edges: wrapping around a size that is not a power of two costs the rasteriser
+// more arithmetic for every texel of a gather, and the far side's texels show another surface
+// anyway.
+const TextureFormat packedOcclusionAndDepth{GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, true};
 // What the pixels without geometry hold in the occlusion targets: unoccluded and far away.
 const float emptyTexel[4] = {1.0f, 1e4f, 0.0f, 0.0f};
 const GLuint emptyPackedTexel[4] = {glm::packHalf2x16(glm::vec2(emptyTexel[0], emptyTexel[1])), 0u, 0u, 0u};
 const float unoccluded[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+// The view depth the occlusion's samples read: a full float, as the bias between a point and
+// its own surface is a few hundredths at depths of tens. Clamped: a sample off the screen's edge
+// is thrown away, but its fetch must not wrap to the other side.
+const TextureFormat viewDepthFormat{GL_R32F, GL_RED, GL_FLOAT, true};
 
 // Draws the bound pass's quad only where the bound depth buffer shows geometry (the quad lies
 // on the far plane), so that pixels of open sky and water cost nothing but the clear.
@@ -81,10 +88,11 @@ SSAO::SSAO(GBuffer* gBuffer) : gBuffer(gBuffer)
 
 SSAO::~SSAO()
 {
-    const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture, ssaoColorBufferHalfBlur};
-    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO};
-    glDeleteTextures(4, textures);
-    glDeleteFramebuffers(3, framebuffers);
+    const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture, ssaoColorBufferHalfBlur,
+                                     ssaoViewDepth};
+    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO, ssaoMarkFBO};
+    glDeleteTextures(5, textures);
+    glDeleteFramebuffers(4, framebuffers);
     glDeleteRenderbuffers(1, &ssaoHalfDepth);
     glDeleteVertexArrays(1, &quadVAO);
     glDeleteBuffers(1, &quadVBO);
@@ -132,25 +140,29 @@ void SSAO::buildSamples(std::vector<glm::vec3>& kernel, std::vector<glm::vec3>& 
 void SSAO::resize()
 {
     // Deleting name 0 is ignored, so the first call needs no special case.
-    const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture, ssaoColorBufferHalfBlur};
-    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO};
-    glDeleteFramebuffers(3, framebuffers);
-    glDeleteTextures(4, textures);
+    const unsigned int textures[] = {ssaoColorBuffer, ssaoColorBufferBlur, noiseTexture, ssaoColorBufferHalfBlur,
+                                     ssaoViewDepth};
+    const unsigned int framebuffers[] = {ssaoFBO, ssaoBlurFBO, ssaoHalfBlurFBO, ssaoMarkFBO};
+    glDeleteFramebuffers(4, framebuffers);
+    glDeleteTextures(5, textures);
     glDeleteRenderbuffers(1, &ssaoHalfDepth);
     kernelProgram = 0;
 
     const int w = RenderTarget::windowWidth();
     const int h = RenderTarget::windowHeight();
     // The half-size targets share one depth buffer, the geometry mark of ssao_mark.frag, made
-    // with the occlusion's target; the window-sized one is tested against the G-buffer's own
-    // depth (made before this, at the same size). The occlusion target's check speaks for every
-    // half-size one.
+    // with the view depth; the window-sized one is tested against the G-buffer's own depth (made
+    // before this, at the same size). The occlusion target's check speaks for every half-size one.
+    glGenFramebuffers(1, &ssaoMarkFBO);
     glGenFramebuffers(1, &ssaoFBO);
     glGenFramebuffers(1, &ssaoBlurFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoMarkFBO);
+    ssaoViewDepth = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, viewDepthFormat, halfSize(w), halfSize(h));
+    ssaoHalfDepth = RenderTarget::attachDepth(halfSize(w), halfSize(h));
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
     ssaoColorBuffer =
         RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, packedOcclusionAndDepth, halfSize(w), halfSize(h));
-    ssaoHalfDepth = RenderTarget::attachDepth(halfSize(w), halfSize(h));
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ssaoHalfDepth);
     RenderTarget::checkComplete("SSAO Framebuffer not complete!");
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
     ssaoColorBufferBlur = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::red, w, h);
@@ -192,22 +204,22 @@ void SSAO::render()
     // The mark is written and read through the depth test.
     glEnable(GL_DEPTH_TEST);
 
-    // The geometry mark (every pixel of the depth written) and the occlusion share one target:
-    // each change of target ends a batch of the rasteriser's work, and every batch costs its
-    // threads a round of waking and waiting whatever it holds. The mark leaves the colour alone.
-    glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
-    glClearBufferuiv(GL_COLOR, 0, emptyPackedTexel);
+    // The geometry mark and the view depth: every pixel of both is written, so neither is cleared.
+    // The occlusion's own target cannot share their batch of the rasteriser's work: it reads
+    // the view depth, and reading what a queued batch writes waits for that batch anyway.
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoMarkFBO);
     markShader->use();
+    Window::setMatrices(markShader);
     Window::setScreenSize(markShader);
     markShader->setInt("gPosition", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, gBuffer->gPosition);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthFunc(GL_ALWAYS);
     renderQuad();
     glDepthFunc(GL_LESS);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
+    glClearBufferuiv(GL_COLOR, 0, emptyPackedTexel);
     shader->use();
     Window::setMatrices(shader);
     Window::setScreenSize(shader);
@@ -220,11 +232,14 @@ void SSAO::render()
     shader->setInt("gPosition", 0);
     shader->setInt("gNormal", 1);
     shader->setInt("texNoise", 2);
+    shader->setInt("viewDepth", 3);
     // gPosition is still bound to unit 0 from the mark.
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gBuffer->gNormal);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, noiseTexture);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, ssaoViewDepth);
     drawWhereGeometry(*this);
 
     // The blur, at the same half size: 16 texels a pixel cost four times as much at the

@@ -54,9 +54,11 @@ public:
     unsigned int ssaoHalfBlurFBO = 0;
     Shader* joinShader = nullptr;
     // The first step at half size ("assets/shaders/ssao_mark.frag"): a depth buffer that marks
-    // the pixels with geometry (`ssaoHalfDepth`), which the half-size passes are drawn against.
-    // It is drawn into the occlusion's own target, its colour masked.
+    // the pixels with geometry (`ssaoHalfDepth`), which the half-size passes are drawn against,
+    // and the view depth of each pixel (`ssaoViewDepth`), which the occlusion's samples read.
     unsigned int ssaoHalfDepth = 0;
+    unsigned int ssaoViewDepth = 0;
+    unsigned int ssaoMarkFBO = 0;
     Shader* markShader = nullptr;
     // The program the kernel was last set on; 0 after a resize.
     unsigned int kernelProgram = 0;

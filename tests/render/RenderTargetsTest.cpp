@@ -211,17 +211,21 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
     GBuffer gbuffer;
     SSAO ssao(&gbuffer);
     auto check = [&](int w, int h) {
-        // The occlusion is found at half size, rounded up, with its depth packed beside it.
-        expectTextures({{"ssaoColorBuffer", ssao.ssaoColorBuffer, GL_R32UI, (w + 1) / 2, (h + 1) / 2, GL_REPEAT},
+        // The occlusion is found at half size, rounded up, with its depth packed beside it; the
+        // samples read a view depth of that size, which must not wrap around the screen's edge.
+        expectTextures({{"ssaoColorBuffer", ssao.ssaoColorBuffer, GL_R32UI, (w + 1) / 2, (h + 1) / 2,
+                         GL_CLAMP_TO_EDGE},
                         {"ssaoColorBufferBlur", ssao.ssaoColorBufferBlur, GL_RED, w, h, GL_REPEAT},
                         {"noiseTexture", ssao.noiseTexture, GL_RGBA16F, 4, 4, GL_REPEAT},
+                        {"ssaoViewDepth", ssao.ssaoViewDepth, GL_R32F, (w + 1) / 2, (h + 1) / 2, GL_CLAMP_TO_EDGE},
                         // The blur runs at the occlusion's size before it is joined to the window's,
                         // its pair packed in one word.
                         {"ssaoColorBufferHalfBlur", ssao.ssaoColorBufferHalfBlur, GL_R32UI, (w + 1) / 2,
-                         (h + 1) / 2, GL_REPEAT}});
+                         (h + 1) / 2, GL_CLAMP_TO_EDGE}});
         // Every pass after the mark is drawn against a depth buffer of its own size that shows
-        // where the geometry is: the half-size mark (drawn in the occlusion's target), or the
-        // G-buffer's own depth.
+        // where the geometry is: the half-size mark (drawn with the view depth), or the G-buffer's
+        // own depth.
+        expectAttached(ssao.ssaoMarkFBO, {ssao.ssaoViewDepth}, ssao.ssaoHalfDepth);
         expectAttached(ssao.ssaoFBO, {ssao.ssaoColorBuffer}, ssao.ssaoHalfDepth);
         expectAttached(ssao.ssaoBlurFBO, {ssao.ssaoColorBufferBlur}, gbuffer.rboDepth);
         expectAttached(ssao.ssaoHalfBlurFBO, {ssao.ssaoColorBufferHalfBlur}, ssao.ssaoHalfDepth);
@@ -241,8 +245,8 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
     expectResizeReplaces(
         [&] {
             return Objects{{ssao.ssaoColorBuffer, ssao.ssaoColorBufferBlur, ssao.noiseTexture,
-                            ssao.ssaoColorBufferHalfBlur},
-                           {ssao.ssaoFBO, ssao.ssaoBlurFBO, ssao.ssaoHalfBlurFBO},
+                            ssao.ssaoColorBufferHalfBlur, ssao.ssaoViewDepth},
+                           {ssao.ssaoFBO, ssao.ssaoBlurFBO, ssao.ssaoHalfBlurFBO, ssao.ssaoMarkFBO},
                            {ssao.ssaoHalfDepth}};
         },
         [&] { ssao.resize(); }, Objects{{gbuffer.gPosition, gbuffer.gNormal}, {gbuffer.fbo}, {gbuffer.rboDepth}});
