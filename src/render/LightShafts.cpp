@@ -3,7 +3,6 @@
 #include "app/Window.h"
 #include "gpu/Shader.h"
 #include "gpu/VertexUpload.h"
-#include "render/Quad.h"
 #include "render/RenderTarget.h"
 #include "world/World.h"
 
@@ -99,7 +98,7 @@ void LightShafts::resize()
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void LightShafts::render(unsigned int caustics, Quad*)
+void LightShafts::render(unsigned int caustics)
 {
     const int w = RenderTarget::windowWidth();
     const int h = RenderTarget::windowHeight();

@@ -2,7 +2,6 @@
 
 #include <glm/glm.hpp>
 
-class Quad;
 class Shader;
 
 // The light shafts seen under the water, gathered by the lighting pass before it draws, at a
@@ -35,7 +34,7 @@ public:
     void resize();
     // Gathers the shafts from `caustics` for the current camera; returns with framebuffer 0
     // bound, the window's viewport and blending as it found it.
-    void render(unsigned int caustics, Quad* quad);
+    void render(unsigned int caustics);
     // The image's size for a window size: a quarter, rounded up, so every pixel has a texel.
     static int reducedSize(int size);
     // The texels of a piece along an axis of `size` texels: the whole image when it is not cut.

@@ -286,7 +286,7 @@ void Renderer::renderLighting()
     // Only a camera under the water sees the light shafts; near the test's bounds they are
     // gathered too, so that where they are read they are never a frame old.
     if (side != CameraSide::above)
-        lightShafts->render(PassSwitches::lightingInput("caustics", World::getCaustics()), quad);
+        lightShafts->render(PassSwitches::lightingInput("caustics", World::getCaustics()));
     // The window is cleared here rather than at the start of the frame: nothing else draws on
     // it, and a clear that begins the lighting's own batch of work costs none of its own.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
