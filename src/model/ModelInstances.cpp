@@ -42,6 +42,7 @@ float longestSide(const AnimatedModel& model)
 ModelInstances::ModelInstances(AnimatedModel* model) : source(model)
 {
     glGenBuffers(1, &copyBuffer);
+    glGenBuffers(1, &layerBuffer);
     side = longestSide(*source);
     for (const Mesh& mesh : source->meshes) {
         std::vector<Vertex> vertices = mesh.vertices;
@@ -80,6 +81,10 @@ ModelInstances::ModelInstances(AnimatedModel* model) : source(model)
                                   reinterpret_cast<const void*>(column * sizeof(glm::vec4)));
             glVertexAttribDivisor(location, 1);
         }
+        glBindBuffer(GL_ARRAY_BUFFER, layerBuffer);
+        glEnableVertexAttribArray(layerLocation);
+        glVertexAttribIPointer(layerLocation, 1, GL_INT, sizeof(GLint), nullptr);
+        glVertexAttribDivisor(layerLocation, 1);
         glBindVertexArray(0);
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, levels.commandBuffer);
         glBufferData(GL_DRAW_INDIRECT_BUFFER, sizeof(DrawCommand) * levelCount, nullptr, GL_STREAM_DRAW);
@@ -97,6 +102,7 @@ ModelInstances::~ModelInstances()
         glDeleteBuffers(3, buffers);
     }
     glDeleteBuffers(1, &copyBuffer);
+    glDeleteBuffers(1, &layerBuffer);
 }
 
 std::size_t ModelInstances::triangles(int level) const
@@ -107,7 +113,7 @@ std::size_t ModelInstances::triangles(int level) const
     return total;
 }
 
-void ModelInstances::upload(const Copies& copies)
+void ModelInstances::upload(const Copies& copies, const Layers* layers)
 {
     std::size_t total = 0;
     for (int level = 0; level < levelCount; ++level) {
@@ -120,11 +126,16 @@ void ModelInstances::upload(const Copies& copies)
         // Room for growth, so a swarm that grows a little does not reallocate every frame.
         capacity = total + total / 2;
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity * sizeof(glm::mat4)), nullptr, GL_STREAM_DRAW);
+        glNamedBufferData(layerBuffer, GLsizeiptr(capacity * sizeof(GLint)), nullptr, GL_STREAM_DRAW);
     }
     for (int level = 0; level < levelCount; ++level) {
-        if (copyCount[level] > 0)
-            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(copyStart[level] * sizeof(glm::mat4)),
-                            GLsizeiptr(copyCount[level] * sizeof(glm::mat4)), copies[level].data());
+        if (copyCount[level] == 0)
+            continue;
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(copyStart[level] * sizeof(glm::mat4)),
+                        GLsizeiptr(copyCount[level] * sizeof(glm::mat4)), copies[level].data());
+        if (layers && (*layers)[level].size() == copyCount[level])
+            glNamedBufferSubData(layerBuffer, GLintptr(copyStart[level] * sizeof(GLint)),
+                                 GLsizeiptr(copyCount[level] * sizeof(GLint)), (*layers)[level].data());
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 

@@ -19,8 +19,11 @@ public:
     static constexpr int levelCount = 4;
     // The first of the four locations of the per-copy matrix, one column each.
     static constexpr unsigned int matrixLocation = 7;
+    // A per-copy int for programs that draw into a layered target: the layer of the copy.
+    static constexpr unsigned int layerLocation = 11;
 
     using Copies = std::array<std::vector<glm::mat4>, levelCount>;
+    using Layers = std::array<std::vector<int>, levelCount>;
 
     explicit ModelInstances(AnimatedModel* model);
     ~ModelInstances();
@@ -33,8 +36,9 @@ public:
     // Triangles of one copy at `level` (0: the model itself), over all meshes.
     std::size_t triangles(int level) const;
 
-    // Replaces the copies drawn from now on: copies[l] at level l.
-    void upload(const Copies& copies);
+    // Replaces the copies drawn from now on: copies[l] at level l, with (when given)
+    // layers[l][i] as the layer of copies[l][i]; without them the layers hold no meaning.
+    void upload(const Copies& copies, const Layers* layers = nullptr);
     // Draws every copy with the program the caller has made current; sets "instanced" to 1 for
     // the draw and back to 0 afterwards.
     void draw(Shader& shader);
@@ -50,6 +54,8 @@ private:
     AnimatedModel* source;
     float side = 0.0f;
     unsigned int copyBuffer = 0;
+    // Always as large as copyBuffer, so that a program reading the layer reads within it.
+    unsigned int layerBuffer = 0;
     std::size_t capacity = 0;
     std::array<std::size_t, levelCount> copyCount{}, copyStart{};
     std::vector<MeshLevels> meshes;

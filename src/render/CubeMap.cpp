@@ -19,6 +19,8 @@ CubeMap::CubeMap(glm::vec3 lightPos, unsigned int) : lightPos(lightPos)
     FileWatcher::add("assets/shaders/cubeShadow.frag", [this] { shaderChanged = true; });
     FileWatcher::add("assets/shaders/cubeShadow.geom", [this] { shaderChanged = true; });
     shader->sources.follow(shaderChanged, ProgramSources::Follow::includes);
+    // The same files but the geometry stage's, so the watchers above serve it too.
+    layeredShader = new Shader("assets/shaders/cubeShadow.vert", "assets/shaders/cubeShadow.frag");
 
     glGenFramebuffers(1, &fbo);
     glGenFramebuffers(1, &faceFbo);
@@ -56,6 +58,7 @@ CubeMap::~CubeMap()
     glDeleteFramebuffers(1, &faceFbo);
     glDeleteTextures(1, &depthCubemap);
     RenderTarget::deleteShader(shader);
+    RenderTarget::deleteShader(layeredShader);
 }
 
 std::vector<glm::mat4> CubeMap::faceTransforms(glm::vec3 lightPos, const glm::mat4& projection)
@@ -70,6 +73,11 @@ std::vector<glm::mat4> CubeMap::faceTransforms(glm::vec3 lightPos, const glm::ma
     for (const auto& [direction, up] : faces)
         transforms.push_back(projection * glm::lookAt(lightPos, lightPos + direction, up));
     return transforms;
+}
+
+bool CubeMap::drawsLayered() const
+{
+    return facesInVertexStage && GLEW_ARB_shader_viewport_layer_array;
 }
 
 int CubeMap::faceClearedAt(unsigned int step)
@@ -101,6 +109,7 @@ void CubeMap::render()
     if (shaderChanged.exchange(false)) {
         std::cout << "Reload ShadowMap Shader" << std::endl;
         shader->reload();
+        layeredShader->reload();
     }
     // Every viewport: the geometry stage sends face i through viewport i, for its depth range.
     glViewport(0, 0, static_cast<GLsizei>(shadowWidth), static_cast<GLsizei>(shadowHeight));
@@ -122,12 +131,18 @@ void CubeMap::render()
                             faceDepthRanges[static_cast<std::size_t>(face)].y);
     }
     step = (step + 1) % depthBands;
-    shader->use();
+    const bool layered = drawsLayered();
+    Shader* program = layered ? layeredShader : shader;
+    program->use();
     for (std::size_t i = 0; i < shadowTransforms.size(); ++i)
-        shader->setMat4(("shadowMatrices[" + std::to_string(i) + "]").c_str(), shadowTransforms[i]);
-    shader->setFloat("far_plane", farPlane);
-    shader->setVec3("lightPos", lightPos);
-    World::renderGameObjects(shader, World::pointLightView(lightPos, static_cast<float>(shadowWidth)));
+        program->setMat4(("shadowMatrices[" + std::to_string(i) + "]").c_str(), shadowTransforms[i]);
+    program->setFloat("far_plane", farPlane);
+    program->setVec3("lightPos", lightPos);
+    program->setInt("cubeLayered", layered ? 1 : 0);
+    World::DetailView view = World::pointLightView(lightPos, static_cast<float>(shadowWidth));
+    if (layered)
+        view.faces = &shadowTransforms;
+    World::renderGameObjects(program, view);
     glDepthRange(0.0, 1.0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The window keeps the clear of the start of the frame (see GBuffer::renderEnvironment).

@@ -12,6 +12,12 @@ class Shader;
 // layered target, filled in a single draw of the scene whose geometry stage sends each
 // primitive to every face with that face's matrix.
 //
+// A software rasteriser runs the geometry stage on the drawing thread at several times the
+// cost of the vertex stage, so where the driver lets the vertex stage pick the layer, the
+// scene is drawn instead through the same vertex and fragment files without the geometry
+// stage (`layeredShader`), each object once for each face its bounds reach (see
+// World::DetailView::faces). Both fill the cube with the same depths.
+//
 // Clearing all six faces every frame is most of the pass in a software rasteriser, so one face
 // is cleared a frame and each face keeps its content for `depthBands` frames: each of those
 // frames draws the face into a depth range of its own, below every range drawn there since its
@@ -54,6 +60,12 @@ public:
     std::vector<glm::mat4> shadowTransforms;
     float farPlane = 25.0f;
     Shader* shader = nullptr;
+    // The vertex and fragment files alone, drawn when `facesInVertexStage` and the driver allow.
+    Shader* layeredShader = nullptr;
+    // False draws through the geometry stage even where the vertex stage could pick the face.
+    bool facesInVertexStage = true;
+    // True when this render draws through `layeredShader`.
+    bool drawsLayered() const;
     // Per face, the window-depth range of the last render: a face's stored depth d is the face
     // projection's depth (d - x) / (y - x), and nothing was drawn there if that exceeds 1.
     std::array<glm::vec2, 6> faceDepthRanges{};

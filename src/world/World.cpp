@@ -88,6 +88,9 @@ struct ModelShape {
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
     float radius = 0.0f;
+    // The bounding box of the vertices.
+    glm::vec3 low{0.0f};
+    glm::vec3 high{0.0f};
 };
 std::unordered_map<const AnimatedModel*, ModelShape> modelShapes;
 
@@ -101,8 +104,13 @@ const ModelShape& shapeOf(const AnimatedModel* model)
     for (const Mesh& mesh : model->meshes)
         for (const Vertex& vertex : mesh.vertices)
             points.push_back(vertex.position);
-    for (const glm::vec3& p : points)
+    if (!points.empty())
+        shape.low = shape.high = points.front();
+    for (const glm::vec3& p : points) {
         shape.radius = std::max(shape.radius, glm::length(p));
+        shape.low = glm::min(shape.low, p);
+        shape.high = glm::max(shape.high, p);
+    }
     // The plane through the first vertex and the two that span the largest triangle with it.
     if (points.size() < 3)
         return shape;
@@ -164,32 +172,45 @@ bool outside(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, float rad
 // of the moment, the full ones and the outline's, skinned as the model programs skin them
 // (model_vertex.glsl, with the matrices GameObject::render uploads). False when a vertex has
 // no place on the view (no weight, or a broken one): the caller then keeps to a reach.
-bool extendByPose(const GameObject* object, const glm::mat4& light, glm::vec2& from, glm::vec2& to)
+// The bone matrices GameObject::render uploads for a skinned body's pose of the moment, as the
+// model programs read them.
+std::vector<glm::mat4> poseBones(const GameObject* object)
 {
-    AnimatedModel* model = object->model;
     std::vector<aiMatrix4x4> transforms;
-    model->getBoneTransforms(object->animationTime, transforms);
+    object->model->getBoneTransforms(object->animationTime, transforms);
     // Row-major, as uploaded transposed; the block's matrices past the skeleton's are zero.
     std::vector<glm::mat4> bones;
     for (const aiMatrix4x4& m : transforms)
         bones.push_back(glm::transpose(glm::make_mat4(&m.a1)));
+    return bones;
+}
+
+// `vertex` in model space as model_vertex.glsl's skinMatrix() places it with `bones`.
+glm::vec4 skinned(const Vertex& vertex, const std::vector<glm::mat4>& bones)
+{
+    glm::mat4 skin(0.0f);
+    float total = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        const float weight = vertex.boneWeights[k];
+        const int id = vertex.boneIds[k];
+        if (weight == 0.0f || id < 0 || id >= AnimatedModel::maxBones)
+            continue;
+        if (static_cast<std::size_t>(id) < bones.size())
+            skin += bones[static_cast<std::size_t>(id)] * weight;
+        total += weight;
+    }
+    return (total > 1e-4f ? skin : glm::mat4(1.0f)) * glm::vec4(vertex.position, 1.0f);
+}
+
+bool extendByPose(const GameObject* object, const glm::mat4& light, glm::vec2& from, glm::vec2& to)
+{
+    AnimatedModel* model = object->model;
+    const std::vector<glm::mat4> bones = poseBones(object);
     const glm::mat4 toLight = light * object->modelMatrix();
     const auto extend = [&](const std::vector<Mesh>& meshes) {
         for (const Mesh& mesh : meshes) {
             for (const Vertex& vertex : mesh.vertices) {
-                glm::mat4 skin(0.0f);
-                float total = 0.0f;
-                for (int k = 0; k < 4; ++k) {
-                    const float weight = vertex.boneWeights[k];
-                    const int id = vertex.boneIds[k];
-                    if (weight == 0.0f || id < 0 || id >= AnimatedModel::maxBones)
-                        continue;
-                    if (static_cast<std::size_t>(id) < bones.size())
-                        skin += bones[static_cast<std::size_t>(id)] * weight;
-                    total += weight;
-                }
-                const glm::vec4 clip =
-                    toLight * (total > 1e-4f ? skin : glm::mat4(1.0f)) * glm::vec4(vertex.position, 1.0f);
+                const glm::vec4 clip = toLight * skinned(vertex, bones);
                 if (!(clip.w > 0.0f))
                     return false;
                 const glm::vec2 place = glm::vec2(clip) / clip.w;
@@ -200,6 +221,72 @@ bool extendByPose(const GameObject* object, const glm::mat4& light, glm::vec2& f
         return true;
     };
     return extend(model->meshes) && extend(model->outline());
+}
+
+// The clip volumes of a layered view's faces; none for a view of one target.
+std::vector<std::array<glm::vec4, 6>> planesOfFaces(const World::DetailView& view)
+{
+    std::vector<std::array<glm::vec4, 6>> planes;
+    if (view.faces)
+        for (const glm::mat4& face : *view.faces)
+            planes.push_back(clipPlanes(face));
+    return planes;
+}
+
+// Which faces of a layered view a body whose every vertex lies in the hull of `points` (world
+// space, homogeneous) can reach: a face is left out when all the points lie beyond one plane
+// of its volume, by a margin over the rasteriser's rounding, since then so does every
+// triangle. A point with no place in front (w not above 0, as a broken skin may leave it)
+// reaches every face.
+std::vector<bool> facesReachedBy(const std::vector<glm::vec4>& points,
+                                 const std::vector<std::array<glm::vec4, 6>>& facePlanes)
+{
+    constexpr float margin = 1e-3f;
+    std::vector<bool> reached(facePlanes.size(), false);
+    if (!std::all_of(points.begin(), points.end(), [](const glm::vec4& p) { return p.w > 0.0f; })) {
+        reached.assign(facePlanes.size(), true);
+        return reached;
+    }
+    for (std::size_t face = 0; face < facePlanes.size(); ++face) {
+        for (const glm::vec4& plane : facePlanes[face]) {
+            const float limit = -margin * glm::length(glm::vec3(plane));
+            // Written so that a point that is not a number lies beyond no plane.
+            const bool allBeyond = std::none_of(points.begin(), points.end(), [&](const glm::vec4& p) {
+                return !(glm::dot(plane, p) < limit * p.w);
+            });
+            if (allBeyond)
+                break;
+            reached[face] = &plane == &facePlanes[face].back();
+        }
+    }
+    return reached;
+}
+
+// The corners of a still object's bounding box under `toWorld`.
+std::vector<glm::vec4> boxCorners(const AnimatedModel* model, const glm::mat4& toWorld)
+{
+    const ModelShape& shape = shapeOf(model);
+    std::vector<glm::vec4> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back(toWorld * glm::vec4((i & 1) ? shape.high.x : shape.low.x, (i & 2) ? shape.high.y : shape.low.y,
+                                              (i & 4) ? shape.high.z : shape.low.z, 1.0f));
+    return corners;
+}
+
+// The faces of a layered view that what GameObject::render draws of `object` can reach: its
+// outline or its meshes in its pose of the moment, or a still body's box.
+std::vector<bool> facesReached(GameObject* object, bool outline,
+                               const std::vector<std::array<glm::vec4, 6>>& facePlanes)
+{
+    const glm::mat4 toWorld = object->modelMatrix();
+    if (!(object->animated && object->model->hasClip()))
+        return facesReachedBy(boxCorners(object->model, toWorld), facePlanes);
+    const std::vector<glm::mat4> bones = poseBones(object);
+    std::vector<glm::vec4> points;
+    for (const Mesh& mesh : outline ? object->model->outline() : object->model->meshes)
+        for (const Vertex& vertex : mesh.vertices)
+            points.push_back(toWorld * skinned(vertex, bones));
+    return facesReachedBy(points, facePlanes);
 }
 
 template <typename T> void deleteAll(std::vector<T*>& items)
@@ -490,6 +577,7 @@ void World::renderGameObjects(Shader* shader, const DetailView& view)
     if (instancedSwarm)
         prepareSwarmInstances(view);
     shader->setInt("instanced", 0);
+    const std::vector<std::array<glm::vec4, 6>> facePlanes = planesOfFaces(view);
     for (const auto* list : {&staticObjects, &animatedObjects}) {
         for (GameObject* object : *list) {
             if (drawnInstanced(object))
@@ -500,7 +588,20 @@ void World::renderGameObjects(Shader* shader, const DetailView& view)
                 continue;
             shader->setInt("animated", object->animated ? 1 : 0);
             // A light's view only needs the outlines of moving bodies.
-            object->render(shader, object->animated && view.detail < 1.0f);
+            const bool outline = object->animated && view.detail < 1.0f;
+            if (!view.faces) {
+                object->render(shader, outline);
+                continue;
+            }
+            if (!object->model)
+                continue;
+            const std::vector<bool> reached = facesReached(object, outline, facePlanes);
+            for (std::size_t face = 0; face < reached.size(); ++face) {
+                if (!reached[face])
+                    continue;
+                shader->setInt("cubeFace", static_cast<int>(face));
+                object->render(shader, outline);
+            }
         }
     }
     if (instancedSwarm)
@@ -562,12 +663,18 @@ void World::prepareSwarmInstances(const DetailView& view)
         swarmMoved = false;
     }
 
-    // Per model, the copies of this pass at their level of detail, in swarm order.
+    // Per model, the copies of this pass at their level of detail, in swarm order (and, in a
+    // layered view, each copy's face).
     static std::unordered_map<AnimatedModel*, ModelInstances::Copies> copies;
+    static std::unordered_map<AnimatedModel*, ModelInstances::Layers> layers;
     for (auto& [model, levels] : copies)
         for (auto& level : levels)
             level.clear();
+    for (auto& [model, levels] : layers)
+        for (auto& level : levels)
+            level.clear();
     const std::array<glm::vec4, 6> planes = clipPlanes(view.clip);
+    const std::vector<std::array<glm::vec4, 6>> facePlanes = planesOfFaces(view);
     for (std::size_t f = 0; f < fishOrder.size(); ++f) {
         const GameObject* fish = fishOrder[f];
         ModelInstances*& instances = swarmInstances[fish->model];
@@ -589,10 +696,21 @@ void World::prepareSwarmInstances(const DetailView& view)
             while (level < ModelInstances::levelCount - 1 && pixels < levelPixels[static_cast<std::size_t>(level)])
                 ++level;
         }
-        copies[fish->model][static_cast<std::size_t>(level)].push_back(fishMatrices[f]);
+        const auto l = static_cast<std::size_t>(level);
+        if (!view.faces) {
+            copies[fish->model][l].push_back(fishMatrices[f]);
+            continue;
+        }
+        const std::vector<bool> reached = facesReachedBy(boxCorners(fish->model, fishMatrices[f]), facePlanes);
+        for (std::size_t face = 0; face < reached.size(); ++face) {
+            if (!reached[face])
+                continue;
+            copies[fish->model][l].push_back(fishMatrices[f]);
+            layers[fish->model][l].push_back(static_cast<int>(face));
+        }
     }
     for (auto& [model, instances] : swarmInstances)
-        instances->upload(copies[model]);
+        instances->upload(copies[model], view.faces ? &layers[model] : nullptr);
 }
 
 void World::drawSwarmInstances(Shader* shader)

@@ -67,6 +67,11 @@ public:
         // receivers take "nothing drawn" for that plane (see env.frag), and the floor would
         // cover most of their target.
         bool floorImplied = false;
+        // When set, the view is a layered target of these faces (clip matrices, face i in
+        // layer i) whose program picks the layer in its vertex stage: each object is drawn
+        // once for every face whose volume its bounds reach, the face given as the int
+        // uniform "cubeFace" or, for instanced copies, as each copy's layer.
+        const std::vector<glm::mat4>* faces = nullptr;
     };
     // The height of the pool floor, where the ground lies (the shaders' POOL_FLOOR).
     static constexpr float poolFloor = -14.033334f;

@@ -526,6 +526,59 @@ TEST_F(Frame, ThePointShadowCubeHoldsOnlyWhatThisFrameDrew)
     }
 }
 
+TEST_F(Frame, TheVertexStageFillsThePointShadowCubeAsTheGeometryStageDoes)
+{
+    // Where the vertex stage picks the face, each object is drawn once for every face it
+    // reaches, judged on the CPU; the geometry stage judges each triangle. Bodies across the
+    // edges and corners of the faces, near the light where they cover most, must leave the
+    // same depths either way.
+    if (!referenceCube)
+        referenceCube = new CubeMap(Renderer::cubeMap->lightPos, 1024);
+    ASSERT_TRUE(Renderer::cubeMap->drawsLayered()) << "the driver lets the vertex stage pick the layer";
+    referenceCube->facesInVertexStage = false;
+    GameObject* fish = World::swarm.front();
+    GameObject* shark = World::predators.front();
+    const glm::vec3 fishPlace = fish->position;
+    const glm::vec3 sharkPlace = shark->position;
+    const glm::vec3 light = Renderer::cubeMap->lightPos;
+    const struct {
+        const char* what;
+        glm::vec3 fishAt, sharkAt;
+        std::vector<int> faces; // faces the moved body must show on
+    } cases[] = {
+        {"a fish across the edge of +X and +Y", light + glm::vec3(1.5f, 1.5f, 0.3f), sharkPlace, {0, 2}},
+        {"a fish at the corner of +X, +Y and +Z", light + glm::vec3(1.4f, 1.4f, 1.4f), sharkPlace, {0, 2, 4}},
+        {"the shark across the edge of -X and -Z", fishPlace, light + glm::vec3(-3.0f, -0.5f, -3.0f), {1, 5}},
+    };
+    const std::size_t faceTexels = std::size_t(referenceCube->shadowWidth) * referenceCube->shadowHeight;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fish->position = c.fishAt;
+        shark->position = c.sharkAt;
+        World::update(0.0f);
+        for (CubeMap* cube : {Renderer::cubeMap, referenceCube}) {
+            cube->step = 0;
+            cube->drawnOnce = false;
+            cube->render();
+        }
+        const std::vector<float> layered = cubeAsRead(*Renderer::cubeMap);
+        const std::vector<float> expected = cubeAsRead(*referenceCube);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < layered.size(); ++i)
+            wrong += std::abs(layered[i] - expected[i]) > 1e-3f ? 1 : 0;
+        EXPECT_EQ(wrong, 0u);
+        for (int face : c.faces) {
+            const auto begin = expected.begin() + std::ptrdiff_t(std::size_t(face) * faceTexels);
+            const auto drawn = std::count_if(begin, begin + std::ptrdiff_t(faceTexels), [](float d) { return d < 0.9f; });
+            EXPECT_GT(drawn, 1000) << "face " << face << " shows the body near the light";
+        }
+    }
+    fish->position = fishPlace;
+    shark->position = sharkPlace;
+    World::update(0.0f);
+    referenceCube->facesInVertexStage = true;
+}
+
 TEST_F(Frame, TheFloorEntersThePointShadowOnlyWhenSomethingIsBelowIt)
 {
     // The floor is flat, with the light and everything else above it: it can hide nothing
