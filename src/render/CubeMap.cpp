@@ -125,13 +125,14 @@ void CubeMap::render()
         glClear(GL_DEPTH_BUFFER_BIT);
         drawnOnce = true;
     }
+    const bool layered = drawsLayered();
     for (int face = 0; face < 6; ++face) {
         faceDepthRanges[static_cast<std::size_t>(face)] = faceDepthRange(step, face);
-        glDepthRangeIndexed(static_cast<GLuint>(face), faceDepthRanges[static_cast<std::size_t>(face)].x,
-                            faceDepthRanges[static_cast<std::size_t>(face)].y);
+        if (!layered)
+            glDepthRangeIndexed(static_cast<GLuint>(face), faceDepthRanges[static_cast<std::size_t>(face)].x,
+                                faceDepthRanges[static_cast<std::size_t>(face)].y);
     }
     step = (step + 1) % depthBands;
-    const bool layered = drawsLayered();
     Shader* program = layered ? layeredShader : shader;
     program->use();
     for (std::size_t i = 0; i < shadowTransforms.size(); ++i)
@@ -140,9 +141,18 @@ void CubeMap::render()
     program->setVec3("lightPos", lightPos);
     program->setInt("cubeLayered", layered ? 1 : 0);
     World::DetailView view = World::pointLightView(lightPos, static_cast<float>(shadowWidth));
-    if (layered)
+    if (layered) {
+        // A vertex stage that picked the viewport too would cost the rasteriser a slower path
+        // for every vertex: it puts each face into its band itself, through one viewport, and
+        // cuts at the face's near and far planes itself.
+        setFaceDepthRanges(program);
+        glEnable(GL_CLIP_DISTANCE0);
+        glEnable(GL_CLIP_DISTANCE1);
         view.faces = &shadowTransforms;
+    }
     World::renderGameObjects(program, view);
+    glDisable(GL_CLIP_DISTANCE0);
+    glDisable(GL_CLIP_DISTANCE1);
     glDepthRange(0.0, 1.0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // The window keeps the clear of the start of the frame (see GBuffer::renderEnvironment).
