@@ -108,8 +108,9 @@ void CubeMap::render()
 {
     if (shaderChanged.exchange(false)) {
         std::cout << "Reload ShadowMap Shader" << std::endl;
-        shader->reload();
-        layeredShader->reload();
+        // A broken edit is reported once, and both programs stay as they were.
+        if (shader->reload())
+            layeredShader->reload();
     }
     // Every viewport: the geometry stage sends face i through viewport i, for its depth range.
     glViewport(0, 0, static_cast<GLsizei>(shadowWidth), static_cast<GLsizei>(shadowHeight));

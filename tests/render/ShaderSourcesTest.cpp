@@ -51,6 +51,10 @@ const std::vector<ProgramCase>& scenePrograms()
         {"assets/shaders/ssao.vert", "assets/shaders/ssao_join.frag", nullptr, {"ssaoInput", "gPosition", "view"}},
         {"assets/shaders/cubeShadow.vert", "assets/shaders/cubeShadow.frag", "assets/shaders/cubeShadow.geom",
          {"model", "gBones", "animated", "shadowMatrices[0]", "shadowMatrices[5]", "lightPos", "far_plane"}},
+        // The same vertex stage picking the face itself (CubeMap::layeredShader).
+        {"assets/shaders/cubeShadow.vert", "assets/shaders/cubeShadow.frag", nullptr,
+         {"model", "gBones", "animated", "instanced", "shadowMatrices[0]", "shadowMatrices[5]", "cubeLayered", "cubeFace",
+          "cubeShadowBands[0]", "cubeShadowBands[5]"}},
         {"assets/shaders/water/gbuffer-water.vert", "assets/shaders/water/gbuffer-water.frag", nullptr,
          {"model", "projection", "view", "tex"}},
         {"assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag", nullptr,
