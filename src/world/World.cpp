@@ -233,6 +233,14 @@ std::vector<std::array<glm::vec4, 6>> planesOfFaces(const World::DetailView& vie
     return planes;
 }
 
+// A sphere about an object's origin holding all it draws: a still body turns and scales about
+// it; a skinned pose is given twice the rest pose's reach.
+float poseReachOf(const GameObject* object)
+{
+    const bool posed = object->animated && object->model->hasClip();
+    return (posed ? 2.0f : 1.0f) * shapeOf(object->model).radius * object->scale;
+}
+
 // Which faces of a layered view a body whose every vertex lies in the hull of `points` (world
 // space, homogeneous) can reach: a face is left out when all the points lie beyond one plane
 // of its volume, by a margin over the rasteriser's rounding, since then so does every
@@ -578,9 +586,14 @@ void World::renderGameObjects(Shader* shader, const DetailView& view)
         prepareSwarmInstances(view);
     shader->setInt("instanced", 0);
     const std::vector<std::array<glm::vec4, 6>> facePlanes = planesOfFaces(view);
+    const std::array<glm::vec4, 6> planes = clipPlanes(view.clip);
     for (const auto* list : {&staticObjects, &animatedObjects}) {
         for (GameObject* object : *list) {
             if (drawnInstanced(object))
+                continue;
+            // The shark alone is thousands of triangles of vertex work on the drawing thread,
+            // whether or not any of them lands on the target.
+            if (view.culled && object->model && outside(planes, object->position, poseReachOf(object)))
                 continue;
             if (view.occludersOnly && list == &staticObjects && hidesNothing(object, view.eye))
                 continue;

@@ -56,7 +56,7 @@ public:
         float detail = 1.0f;
         // A large swarm leaves out copies farther than this from the eye.
         float reach = INFINITY;
-        // When set, copies wholly outside this clip volume are not drawn.
+        // When set, copies and bodies wholly outside this clip volume are not drawn.
         bool culled = false;
         glm::mat4 clip{1.0f};
         // When set, only what can hide something from the eye is drawn (a shadow's view): a
