@@ -579,6 +579,25 @@ TEST_F(Frame, TheVertexStageFillsThePointShadowCubeAsTheGeometryStageDoes)
     referenceCube->facesInVertexStage = true;
 }
 
+TEST_F(Frame, TheCameraLeavesOutTheSharkOnlyWhileItIsOutOfView)
+{
+    // The geometry pass draws the shark in full, unless it is wholly outside the camera's view.
+    Camera* camera = freeCameraNearTheSwarm();
+    GameObject* shark = World::predators.front();
+    const glm::vec3 place = shark->position;
+    const auto primitivesWithSharkAt = [&](glm::vec3 at) {
+        shark->position = at;
+        World::update(0.0f);
+        return countedBy(GL_PRIMITIVES_GENERATED, [] { Renderer::gbuffer->render(); });
+    };
+    const GLuint inFront = primitivesWithSharkAt(camera->position + glm::vec3(0.0f, -4.0f, 12.0f));
+    const GLuint behind = primitivesWithSharkAt(camera->position + glm::vec3(0.0f, 0.0f, -18.0f));
+    shark->position = place;
+    World::update(0.0f);
+    camera->setAuto(true);
+    EXPECT_EQ(inFront - behind, modelTriangles(shark));
+}
+
 TEST_F(Frame, TheFloorEntersThePointShadowOnlyWhenSomethingIsBelowIt)
 {
     // The floor is flat, with the light and everything else above it: it can hide nothing
