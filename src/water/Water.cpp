@@ -6,6 +6,7 @@
 #include "gpu/ComputeShader.h"
 #include "gpu/MyTextureLoader.h"
 #include "gpu/Shader.h"
+#include "gpu/SideContext.h"
 #include "gpu/VertexUpload.h"
 #include "model/DirLight.h"
 #include "water/Caustics.h"
@@ -33,10 +34,10 @@ constexpr unsigned int dropsPerGroupInTheStep = 4;
 
 } // namespace
 
-Water::Water(unsigned int width, unsigned int height)
+Water::Water(unsigned int width, unsigned int height, SideContext* side)
     : width(width), height(height), indexCount(6 * static_cast<int>((width - 1) * (height - 1))),
       model(glm::scale(glm::mat4(1.0f), glm::vec3(29.033335f))), envModel(glm::scale(glm::mat4(1.0f), glm::vec3(30.0f))),
-      surfaceTiles(width, height)
+      surfaceTiles(width, height), side(side)
 {
     int counts[3] = {0, 0, 0};
     for (GLuint i = 0; i < 3; ++i)
@@ -52,7 +53,9 @@ Water::Water(unsigned int width, unsigned int height)
     for (ComputeShader* program : {dropShader, stepShader, dropStepShader})
         program->sources.follow(reloadCompute, ProgramSources::Follow::includes);
 
-    causticsShader = new Shader("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag");
+    inCausticsContext([this] {
+        causticsShader = new Shader("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag");
+    });
     FileWatcher::add("assets/shaders/water/caustics.vert", [this] { reloadCompute = true; });
     FileWatcher::add("assets/shaders/water/caustics.frag", [this] { reloadCompute = true; });
     environmentShader = new Shader("assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag");
@@ -90,9 +93,11 @@ Water::Water(unsigned int width, unsigned int height)
 
     buildSurfaceMesh();
     buildPoolBox();
-    buildCausticsTarget();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    caustics = new Caustics(causticsSize, width, height, envModel);
+    inCausticsContext([this] {
+        buildCausticsTarget();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        caustics = new Caustics(causticsSize, this->width, this->height, envModel);
+    });
     // Registered after the watcher's fixed table, like every program file added since.
     for (ComputeShader* program : {caustics->raysShader, caustics->splatShader})
         program->sources.follow(reloadCausticsCompute, ProgramSources::Follow::everything);
@@ -107,9 +112,12 @@ Water::~Water()
     delete dropShader;
     delete stepShader;
     delete dropStepShader;
-    delete causticsShader;
+    inCausticsContext([this] {
+        delete causticsShader;
+        delete caustics;
+        glDeleteFramebuffers(1, &causticsFBO);
+    });
     delete environmentShader;
-    delete caustics;
     glDeleteBuffers(1, &coarseEBO);
     const unsigned int samplers[] = {stepSampler, surfaceSampler};
     glDeleteSamplers(2, samplers);
@@ -396,7 +404,11 @@ void Water::render(Shader* shader)
             shader->reload();
             environmentShader->reload();
         }
-        causticsShader->reload();
+        // In the caustics' own context, where they may be being drawn beside this pass.
+        if (side)
+            resolveStale = true;
+        else
+            causticsShader->reload();
         std::cout << "reload water shader" << std::endl;
     }
     const unsigned int cubemap = MyTextureLoader::getCubemap(World::getTime());
@@ -463,11 +475,50 @@ bool Water::surfaceMayShow() const
     return passed != 0;
 }
 
+void Water::inCausticsContext(const std::function<void()>& work)
+{
+    if (!side) {
+        work();
+        return;
+    }
+    finishCaustics();
+    side->start(work);
+    side->finish();
+}
+
 void Water::renderCaustics(unsigned int texture)
 {
+    if (!side) {
+        drawCaustics(texture);
+        return;
+    }
+    startCaustics(texture);
+    finishCaustics();
+}
+
+void Water::startCaustics(unsigned int texture)
+{
+    finishCaustics();
+    side->start([this, texture] { drawCaustics(texture); });
+    drawing = true;
+}
+
+void Water::finishCaustics()
+{
+    if (!drawing)
+        return;
+    drawing = false;
+    side->finish();
+}
+
+void Water::drawCaustics(unsigned int texture)
+{
+    if (resolveStale.exchange(false))
+        causticsShader->reload();
     if (reloadCausticsCompute.exchange(false)) {
         caustics->reload();
-        std::cout << "reload caustics computing shader" << std::endl;
+        // One write, so that the line stays whole beside the main thread's own.
+        std::cout << "reload caustics computing shader\n" << std::flush;
     }
     // The caustics target keeps its own size whatever the window does. No clear: the resolve
     // writes every texel the pool can light (the first one every texel) and tests no depth.

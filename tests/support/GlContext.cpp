@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -11,8 +12,10 @@ namespace GlContext {
 namespace {
 
 GLFWwindow* window = nullptr;
+// A side context reports through the same callback from its own thread.
+std::mutex messagesMutex;
 std::vector<std::string> messages;
-int expecting = 0;
+std::atomic<int> expecting{0};
 
 void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length,
                                const GLchar* text, const void*)
@@ -23,7 +26,10 @@ void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sev
     if (severity == GL_DEBUG_SEVERITY_NOTIFICATION)
         return;
     std::string message = text ? text : "";
-    messages.push_back(message);
+    {
+        std::lock_guard<std::mutex> lock(messagesMutex);
+        messages.push_back(message);
+    }
     if (expecting == 0 && (type == GL_DEBUG_TYPE_ERROR || type == GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR))
         ADD_FAILURE() << "GL debug output: " << message;
 }
@@ -73,6 +79,7 @@ GLFWwindow* hidden(int width, int height)
 std::vector<std::string> takeMessages()
 {
     std::vector<std::string> taken;
+    std::lock_guard<std::mutex> lock(messagesMutex);
     taken.swap(messages);
     return taken;
 }

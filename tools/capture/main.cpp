@@ -16,17 +16,20 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace {
 
-int glErrors = 0;
+// Counted from the side context's thread as well.
+std::atomic<int> glErrors{0};
 
 void GLAPIENTRY reportGlMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
                                 const void*)
@@ -35,7 +38,9 @@ void GLAPIENTRY reportGlMessage(GLenum, GLenum type, GLuint, GLenum severity, GL
         return;
     if (type == GL_DEBUG_TYPE_ERROR)
         ++glErrors;
-    std::cout << "GL debug: " << (type == GL_DEBUG_TYPE_ERROR ? "error: " : "") << message << std::endl;
+    // One write, so that a line from the side context's thread stays whole.
+    std::cout << std::string("GL debug: ") + (type == GL_DEBUG_TYPE_ERROR ? "error: " : "") + message + "\n"
+              << std::flush;
 }
 
 // Mesa reports errors on an ordinary context too; synchronous output puts each message right
