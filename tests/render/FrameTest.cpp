@@ -773,6 +773,10 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
         const std::vector<unsigned char> oneProgram = readFrame();
         Renderer::lightingByClass = true;
         restartCubeCycle();
+        // The classes draw on a window left as it was: a colour no frame has shows a pixel
+        // that no class drew.
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
         Renderer::render();
         const std::vector<unsigned char> byClass = readFrame();
         for (const auto& [depth, drawn] : view.narrowed) {
