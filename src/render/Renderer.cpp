@@ -244,21 +244,11 @@ void Renderer::render()
     // Each pass is timed only when the capture tool's --profile asks; otherwise a scope is a no-op.
     { PassTimer::Scope t("geometry");    gbuffer->render(); }
     { PassTimer::Scope t("environment"); gbuffer->renderEnvironment(); }
-    // The caustics read the environment just drawn and nothing the next passes draw. Computed
-    // beside those, their compute work runs while the rasteriser works through them.
-    const bool caustics = PassSwitches::caustics;
-    const bool beside = caustics && World::causticsBeside();
-    if (beside)
-        World::startCaustics(gbuffer->gEnvironment);
     { PassTimer::Scope t("ssao");        if (PassSwitches::ssao) ssao->render(); }
     { PassTimer::Scope t("water");       waterGBuffer->render(); }
     { PassTimer::Scope t("sky");         skyBoxGBuffer->render(); }
     { PassTimer::Scope t("cube shadow"); if (PassSwitches::pointShadow) cubeMap->render(); }
-    // The rasteriser starts on the passes above once their batch of work is flushed, rather
-    // than while the caustics are waited for.
-    if (beside)
-        glFlush();
-    { PassTimer::Scope t("caustics");    if (beside) World::finishCaustics(); else if (caustics) World::renderCaustics(gbuffer->gEnvironment); }
+    { PassTimer::Scope t("caustics");    if (PassSwitches::caustics) World::renderCaustics(gbuffer->gEnvironment); }
     { PassTimer::Scope t("lighting");    renderLighting(); }
 }
 

@@ -6,7 +6,6 @@
 #include "gpu/ComputeShader.h"
 #include "gpu/MyTextureLoader.h"
 #include "gpu/Shader.h"
-#include "gpu/SideContext.h"
 #include "gpu/VertexUpload.h"
 #include "model/DirLight.h"
 #include "water/Caustics.h"
@@ -34,10 +33,10 @@ constexpr unsigned int dropsPerGroupInTheStep = 4;
 
 } // namespace
 
-Water::Water(unsigned int width, unsigned int height, SideContext* side)
+Water::Water(unsigned int width, unsigned int height)
     : width(width), height(height), indexCount(6 * static_cast<int>((width - 1) * (height - 1))),
       model(glm::scale(glm::mat4(1.0f), glm::vec3(29.033335f))), envModel(glm::scale(glm::mat4(1.0f), glm::vec3(30.0f))),
-      surfaceTiles(width, height), side(side)
+      surfaceTiles(width, height)
 {
     int counts[3] = {0, 0, 0};
     for (GLuint i = 0; i < 3; ++i)
@@ -53,9 +52,7 @@ Water::Water(unsigned int width, unsigned int height, SideContext* side)
     for (ComputeShader* program : {dropShader, stepShader, dropStepShader})
         program->sources.follow(reloadCompute, ProgramSources::Follow::includes);
 
-    inCausticsContext([this] {
-        causticsShader = new Shader("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag");
-    });
+    causticsShader = new Shader("assets/shaders/water/caustics.vert", "assets/shaders/water/caustics.frag");
     FileWatcher::add("assets/shaders/water/caustics.vert", [this] { reloadCompute = true; });
     FileWatcher::add("assets/shaders/water/caustics.frag", [this] { reloadCompute = true; });
     environmentShader = new Shader("assets/shaders/sky/environment.vert", "assets/shaders/sky/environment.frag");
@@ -93,11 +90,9 @@ Water::Water(unsigned int width, unsigned int height, SideContext* side)
 
     buildSurfaceMesh();
     buildPoolBox();
-    inCausticsContext([this] {
-        buildCausticsTarget();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        caustics = new Caustics(causticsSize, this->width, this->height, envModel);
-    });
+    buildCausticsTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    caustics = new Caustics(causticsSize, width, height, envModel);
     // Registered after the watcher's fixed table, like every program file added since.
     for (ComputeShader* program : {caustics->raysShader, caustics->splatShader})
         program->sources.follow(reloadCausticsCompute, ProgramSources::Follow::everything);
@@ -112,12 +107,9 @@ Water::~Water()
     delete dropShader;
     delete stepShader;
     delete dropStepShader;
-    inCausticsContext([this] {
-        delete causticsShader;
-        delete caustics;
-        glDeleteFramebuffers(1, &causticsFBO);
-    });
+    delete causticsShader;
     delete environmentShader;
+    delete caustics;
     glDeleteBuffers(1, &coarseEBO);
     const unsigned int samplers[] = {stepSampler, surfaceSampler};
     glDeleteSamplers(2, samplers);
@@ -404,11 +396,7 @@ void Water::render(Shader* shader)
             shader->reload();
             environmentShader->reload();
         }
-        // In the caustics' own context, where they may be being drawn beside this pass.
-        if (side)
-            resolveStale = true;
-        else
-            causticsShader->reload();
+        causticsShader->reload();
         std::cout << "reload water shader" << std::endl;
     }
     const unsigned int cubemap = MyTextureLoader::getCubemap(World::getTime());
@@ -475,50 +463,11 @@ bool Water::surfaceMayShow() const
     return passed != 0;
 }
 
-void Water::inCausticsContext(const std::function<void()>& work)
-{
-    if (!side) {
-        work();
-        return;
-    }
-    finishCaustics();
-    side->start(work);
-    side->finish();
-}
-
 void Water::renderCaustics(unsigned int texture)
 {
-    if (!side) {
-        drawCaustics(texture);
-        return;
-    }
-    startCaustics(texture);
-    finishCaustics();
-}
-
-void Water::startCaustics(unsigned int texture)
-{
-    finishCaustics();
-    side->start([this, texture] { drawCaustics(texture); });
-    drawing = true;
-}
-
-void Water::finishCaustics()
-{
-    if (!drawing)
-        return;
-    drawing = false;
-    side->finish();
-}
-
-void Water::drawCaustics(unsigned int texture)
-{
-    if (resolveStale.exchange(false))
-        causticsShader->reload();
     if (reloadCausticsCompute.exchange(false)) {
         caustics->reload();
-        // One write, so that the line stays whole beside the main thread's own.
-        std::cout << "reload caustics computing shader\n" << std::flush;
+        std::cout << "reload caustics computing shader" << std::endl;
     }
     // The caustics target keeps its own size whatever the window does. No clear: the resolve
     // writes every texel the pool can light (the first one every texel) and tests no depth.

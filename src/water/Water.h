@@ -8,13 +8,11 @@
 #include <glm/glm.hpp>
 
 #include <atomic>
-#include <functional>
 #include <vector>
 
 class Caustics;
 class ComputeShader;
 class Shader;
-class SideContext;
 class WaterTexture;
 
 // The height-field water: simulated on the GPU by compute programs (one pass a step for the wave
@@ -57,13 +55,6 @@ public:
     // The caustics compute sources, consumed by renderCaustics.
     std::atomic<bool> reloadCausticsCompute{false};
     Caustics* caustics = nullptr; // the caustics passes; causticsShader is their last
-    // Where the caustics programs are built, rebuilt, used and deleted, if not in the caller's
-    // context: the driver keeps a program's compiled forms per context, and a program used in
-    // two contexts has crashed it on a rebuild.
-    SideContext* side = nullptr;
-    bool drawing = false; // caustics were started in `side` and not yet finished
-    // The caustics program must be rebuilt before its next use (raised by render for the side).
-    std::atomic<bool> resolveStale{false};
     StepAccumulator steps;   // timeStep 1/60 s and the accumulator
     DropSchedule schedule;   // drops, nextDrop, dropTime, period
     unsigned int dropBuffer = 0; // the drops of one drop pass, by work group (DropTiles)
@@ -78,8 +69,7 @@ public:
     bool paused = false;     // no step runs (the drop cycle waits too); reloads still apply
 
     // Needs a current GL context and the watched files to exist (see the registrations).
-    // `side`, if given, is where the caustics are computed (it must outlive the water).
-    Water(unsigned int width, unsigned int height, SideContext* side = nullptr);
+    Water(unsigned int width, unsigned int height);
     Water(const Water&) = delete;
     Water& operator=(const Water&) = delete;
     // Frees the two state texture records; no GL object is deleted.
@@ -115,12 +105,6 @@ public:
     bool surfaceMayShow() const;
     // Renders the caustics texture (1024 x 1024); `texture` goes to unit 1 as "environment".
     void renderCaustics(unsigned int texture);
-    // With a side context: the same, started there to run beside the caller's next passes until
-    // finishCaustics (or anything else of the caustics, which waits for it first). The caller
-    // draws nothing meanwhile that the caustics read.
-    void startCaustics(unsigned int texture);
-    void finishCaustics();
-    bool causticsBeside() const { return side != nullptr; }
 
 private:
     // The drops due in the current step and their sorting, kept to reuse their storage.
@@ -132,9 +116,6 @@ private:
     void buildSurfaceMesh();
     void buildPoolBox();
     void buildCausticsTarget();
-    // Runs `work` in the caustics' context and waits for it.
-    void inCausticsContext(const std::function<void()>& work);
-    void drawCaustics(unsigned int texture);
     // Both builds of the step program, or neither: steps with drops and without run one version.
     void buildStep();
     // The drops that fall due in one step, the wave update and the normals.

@@ -6,7 +6,6 @@
 #include "camera/Camera.h"
 #include "camera/TokenReader.h"
 #include "gpu/Shader.h"
-#include "gpu/SideContext.h"
 #include "model/AnimatedModel.h"
 #include "model/DirLight.h"
 #include "model/GameObject.h"
@@ -23,7 +22,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -35,7 +33,6 @@
 float World::worldTime = 0.0f;
 std::atomic<bool> World::reload_world{false};
 Water* World::water = nullptr;
-SideContext* World::side = nullptr;
 DirLight* World::light = nullptr;
 std::vector<PointLight*> World::plights;
 std::unordered_map<std::string, AnimatedModel*> World::staticModelMap;
@@ -457,12 +454,7 @@ void World::init()
         auto& map = entry.animated ? animatedModelMap : staticModelMap;
         map[entry.key] = new AnimatedModel(entry.path, entry.forward);
     }
-    try {
-        side = new SideContext();
-    } catch (const std::exception& error) {
-        std::cout << error.what() << "; the caustics are computed between the passes instead" << std::endl;
-    }
-    water = new Water(256, 256, side);
+    water = new Water(256, 256);
     light = new DirLight(glm::vec3(0.01f, -1.0f, 0.0f), glm::vec3(0.2f), glm::vec3(0.5f), glm::vec3(1.0f));
     plights.push_back(
         new PointLight(glm::vec3(0.0f), glm::vec3(0.2f), glm::vec3(0.5f), glm::vec3(1.0f), 1.0f, 0.5f, 1.0f));
@@ -751,21 +743,6 @@ void World::renderCaustics(unsigned int texture)
     water->renderCaustics(texture);
 }
 
-bool World::causticsBeside()
-{
-    return water->causticsBeside();
-}
-
-void World::startCaustics(unsigned int texture)
-{
-    water->startCaustics(texture);
-}
-
-void World::finishCaustics()
-{
-    water->finishCaustics();
-}
-
 glm::mat4 World::getLightSpaceMatrix()
 {
     const glm::vec3 direction = light->direction;
@@ -847,8 +824,6 @@ void World::free()
     predators.clear();
     delete water;
     water = nullptr;
-    delete side;
-    side = nullptr;
     delete light;
     light = nullptr;
     deleteAll(plights);

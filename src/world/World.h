@@ -18,7 +18,6 @@ class GameObject;
 class ModelInstances;
 class PointLight;
 class Shader;
-class SideContext;
 class Water;
 
 // Reads one swarm parameter entry: a number followed by two words (a comment marker and the
@@ -86,11 +85,6 @@ public:
     static void renderGameObjects(Shader* shader, const DetailView& view);
     static void renderWater(Shader* shader);
     static void renderCaustics(unsigned int texture);
-    // Whether the caustics can be computed beside the passes that follow the environment's, and
-    // the two ends of that (Water::startCaustics).
-    static bool causticsBeside();
-    static void startCaustics(unsigned int texture);
-    static void finishCaustics();
     static glm::mat4 getLightSpaceMatrix();
     // The rectangle of the light's view (x and y from, x and y to, in [-1, 1]) that holds
     // everything the sun's view draws, with room for a skinned pose (still bodies are held by
@@ -119,8 +113,6 @@ public:
     static float worldTime;
     static std::atomic<bool> reload_world;
     static Water* water;
-    // The water's caustics run here, if a second context could be made.
-    static SideContext* side;
     static DirLight* light;
     static std::vector<PointLight*> plights;
     static std::unordered_map<std::string, AnimatedModel*> staticModelMap;

@@ -4,7 +4,6 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -12,10 +11,8 @@ namespace GlContext {
 namespace {
 
 GLFWwindow* window = nullptr;
-// A side context reports through the same callback from its own thread.
-std::mutex messagesMutex;
 std::vector<std::string> messages;
-std::atomic<int> expecting{0};
+int expecting = 0;
 
 void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length,
                                const GLchar* text, const void*)
@@ -26,10 +23,7 @@ void GLAPIENTRY onDebugMessage(GLenum source, GLenum type, GLuint id, GLenum sev
     if (severity == GL_DEBUG_SEVERITY_NOTIFICATION)
         return;
     std::string message = text ? text : "";
-    {
-        std::lock_guard<std::mutex> lock(messagesMutex);
-        messages.push_back(message);
-    }
+    messages.push_back(message);
     if (expecting == 0 && (type == GL_DEBUG_TYPE_ERROR || type == GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR))
         ADD_FAILURE() << "GL debug output: " << message;
 }
@@ -79,7 +73,6 @@ GLFWwindow* hidden(int width, int height)
 std::vector<std::string> takeMessages()
 {
     std::vector<std::string> taken;
-    std::lock_guard<std::mutex> lock(messagesMutex);
     taken.swap(messages);
     return taken;
 }

@@ -16,20 +16,17 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <string>
 #include <vector>
 
 namespace {
 
-// Counted from the side context's thread as well.
-std::atomic<int> glErrors{0};
+int glErrors = 0;
 
 void GLAPIENTRY reportGlMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
                                 const void*)
@@ -38,9 +35,7 @@ void GLAPIENTRY reportGlMessage(GLenum, GLenum type, GLuint, GLenum severity, GL
         return;
     if (type == GL_DEBUG_TYPE_ERROR)
         ++glErrors;
-    // One write, so that a line from the side context's thread stays whole.
-    std::cout << std::string("GL debug: ") + (type == GL_DEBUG_TYPE_ERROR ? "error: " : "") + message + "\n"
-              << std::flush;
+    std::cout << "GL debug: " << (type == GL_DEBUG_TYPE_ERROR ? "error: " : "") << message << std::endl;
 }
 
 // Mesa reports errors on an ordinary context too; synchronous output puts each message right
