@@ -255,18 +255,14 @@ std::vector<bool> facesReachedBy(const std::vector<glm::vec4>& points,
         reached.assign(facePlanes.size(), true);
         return reached;
     }
-    for (std::size_t face = 0; face < facePlanes.size(); ++face) {
-        for (const glm::vec4& plane : facePlanes[face]) {
-            const float limit = -margin * glm::length(glm::vec3(plane));
-            // Written so that a point that is not a number lies beyond no plane.
-            const bool allBeyond = std::none_of(points.begin(), points.end(), [&](const glm::vec4& p) {
-                return !(glm::dot(plane, p) < limit * p.w);
-            });
-            if (allBeyond)
-                break;
-            reached[face] = &plane == &facePlanes[face].back();
-        }
-    }
+    const auto allBeyond = [&](const glm::vec4& plane) {
+        const float limit = -margin * glm::length(glm::vec3(plane));
+        // Written so that a point that is not a number lies beyond no plane.
+        return std::none_of(points.begin(), points.end(),
+                            [&](const glm::vec4& p) { return !(glm::dot(plane, p) < limit * p.w); });
+    };
+    for (std::size_t face = 0; face < facePlanes.size(); ++face)
+        reached[face] = std::none_of(facePlanes[face].begin(), facePlanes[face].end(), allBeyond);
     return reached;
 }
 
