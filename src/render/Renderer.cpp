@@ -194,9 +194,10 @@ int area(const ScreenRect& r)
 
 // How much of the window the classifier that lights the point in front may light in vain
 // before the classes' own draws cost less. Each of those waits for the rasteriser to finish
-// the draw before and tests every block it covers: with the classifier's own pass that is
-// about a fifth of what lighting the whole window as a point in front costs (5 against 24 ms
-// at 1280 x 720 on five threads). The rectangles hold more pixels than their classes do.
+// the draw before and tests every block it covers: with the classifier's own pass, and less
+// the reads the classes share out, that is about an eighth of what lighting the whole window
+// as a point in front costs (3 against 24 ms at 1280 x 720 on five threads). The rectangles
+// hold more pixels than their classes do, so a little more is allowed.
 constexpr double frontFirstShare = 0.15;
 
 // Whether the classifier that lights the point in front pays for itself: it lights the
