@@ -193,12 +193,14 @@ int area(const ScreenRect& r)
 }
 
 // How much of the window the classifier that lights the point in front may light in vain
-// before the classes' own draws cost less. Each of those waits for the rasteriser to finish
-// the draw before and tests every block it covers: with the classifier's own pass, and less
-// the reads the classes share out, that is about an eighth of what lighting the whole window
-// as a point in front costs (3 against 24 ms at 1280 x 720 on five threads). The rectangles
-// hold more pixels than their classes do, so a little more is allowed.
-constexpr double frontFirstShare = 0.15;
+// before the classes' own draws cost less. What it saves (each class draw waits for the
+// rasteriser to finish the draw before and tests every block it covers, and the classifier's
+// own pass) is little beside what it adds (seven reads for every pixel, where the classifier
+// and a front class take five or six): at 1280 x 720 on five threads it gained 1.3 to 2 ms a
+// frame with walls, floor and shark in view, lost about 1 ms with open sky's rectangle at
+// 13 % of the window over a wall, and lighting the whole window as a point in front costs
+// about 24 ms.
+constexpr double frontFirstShare = 0.05;
 
 // Whether the classifier that lights the point in front pays for itself: it lights the
 // surface's pixels and open sky too, which their rectangles bound (their overlap counted once).

@@ -753,7 +753,7 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
         {"just under the waves", {0.0f, 13.7f, -8.0f}, 8.0f, false, true, {{0.5, Drawn::inPart}}, Way::byClass},
         // Between the surface's edge and the wall the sky shows through the pool's open top.
         {"under the waves, by a wall, looking up", {0.0f, 13.7f, 14.7f}, 60.0f, false, true, {{0.5, Drawn::inPart}},
-         Way::frontFirst},
+         Way::byClass},
         {"high above the waves", {0.0f, 45.0f, -40.0f}, -40.0f, false, true,
          {{0.375, Drawn::inPart}, {0.75, Drawn::inPart}}, Way::byClass}};
     Camera* camera = Window::getCamera();
