@@ -278,6 +278,12 @@ vec3 lightShafts(vec2 uv, float distance, float sun)
 // for its own class alone, and a point in front reads only the G-buffer it is in. Whether the
 // camera is under the water is the same for the whole frame, yet a branch on it would still
 // run both sides; so it is part of the class, and the programs for the other side draw nothing.
+// Each class draw has a cost of its own beyond its pixels (it waits for the one before and
+// tests every block it covers), so for a camera under the water, where the surface and open
+// sky hold few pixels, Renderer::renderLighting draws LIGHTING_CLASSIFY_FRONT (with
+// LIGHTING_UNDER) instead of the classifier: it writes each pixel's class as its depth and
+// lights every pixel as a point in front, scene or wall (open sky as open sky), and only the
+// surface is drawn again over its own pixels.
 // Built without a class, it draws every pixel at once.
 // Depths of the classes: fractions of a power of two, so each is exactly the same number
 // whether written by the classifier or given as a depth range. Renderer::renderLighting draws
@@ -292,6 +298,9 @@ const float ABOVE_OFFSET = 0.125;
 
 #if defined(LIGHTING_SCENE) || defined(LIGHTING_WALL)
 #define LIGHTING_FRONT
+#endif
+#if defined(LIGHTING_CLASSIFY) || defined(LIGHTING_CLASSIFY_FRONT)
+#define LIGHTING_WRITES_CLASS
 #endif
 
 void main()
@@ -335,12 +344,17 @@ void main()
     bool surface = waterDistance < sceneDistance && waterSurface(waterPos);
     bool wall = !surface && waterDistance < sceneDistance;
     vec3 dir = viewDirection(uv);
+#if defined(LIGHTING_WRITES_CLASS)
+    float above = under ? 0.0 : ABOVE_OFFSET;
+    gl_FragDepth = empty ? OPEN_DEPTH : surface ? SURFACE_DEPTH - 2.0 * above : (wall ? WALL_DEPTH : SCENE_DEPTH) + above;
+#endif
 #if defined(LIGHTING_CLASSIFY)
     // Writes the class alone (Renderer::renderLighting masks the colour): every pixel is drawn
     // again by its class, open sky too, so no pixel here pays for the sky image's tap.
-    float above = under ? 0.0 : ABOVE_OFFSET;
-    gl_FragDepth = empty ? OPEN_DEPTH : surface ? SURFACE_DEPTH - 2.0 * above : (wall ? WALL_DEPTH : SCENE_DEPTH) + above;
     return;
+#elif defined(LIGHTING_CLASSIFY_FRONT)
+    // The surface's program draws over its pixels; what is lit here is thrown away there.
+    surface = false;
 #elif defined(LIGHTING_FRONT)
     empty = false;
     surface = false;

@@ -41,7 +41,8 @@ SSAO* Renderer::ssao = nullptr;
 Quad* Renderer::quad = nullptr;
 LightShafts* Renderer::lightShafts = nullptr;
 std::atomic<bool> Renderer::reloadShader{false};
-bool Renderer::lightingByClass = true;
+std::optional<Renderer::LightingWay> Renderer::lightingWay;
+Renderer::LightingWay Renderer::lightingWayDrawn = Renderer::LightingWay::byClass;
 bool Renderer::windowHasDepth = false;
 bool Renderer::resizeViewport = false;
 std::vector<Renderer::ClassDraw> Renderer::lightingClassDraws;
@@ -121,6 +122,11 @@ const std::vector<LightingClass> lightingClasses = {
     {"#define LIGHTING_SURFACE\n#define LIGHTING_ABOVE", 0.75, CameraSide::above, ClassReach::surface},
 };
 
+// The classifier that also lights the point in front (and open sky), for a camera under the
+// water: the variant after lightingClasses'. Above the water it would never pay: from outside
+// the pool box open sky may show anywhere, so its rectangle is the whole window.
+const std::string frontFirstClassifier = "#define LIGHTING_CLASSIFY_FRONT\n#define LIGHTING_UNDER";
+
 // The world box that holds `model` times the box from `low` to `high`.
 std::pair<glm::vec3, glm::vec3> worldBox(const glm::mat4& model, glm::vec3 low, glm::vec3 high)
 {
@@ -181,11 +187,42 @@ ScreenRect classArea(ClassReach reach, int width, int height)
     return ScreenRect::ofBox(clip, glm::vec3(poolLow.x, poolHigh.y, poolLow.z), poolHigh, width, height);
 }
 
+int area(const ScreenRect& r)
+{
+    return r.empty() ? 0 : r.width * r.height;
+}
+
+// How much of the window the classifier that lights the point in front may light in vain
+// before the classes' own draws cost less. What it saves (each class draw waits for the
+// rasteriser to finish the draw before and tests every block it covers, and the classifier's
+// own pass) is little beside what it adds (seven reads for every pixel, where the classifier
+// and a front class take five or six): at 1280 x 720 on five threads it gained 1.3 to 2 ms a
+// frame with walls, floor and shark in view, lost about 1 ms with open sky's rectangle at
+// 13 % of the window over a wall, and lighting the whole window as a point in front costs
+// about 24 ms.
+constexpr double frontFirstShare = 0.05;
+
+// Whether the classifier that lights the point in front pays for itself: it lights the
+// surface's pixels and open sky too, which their rectangles bound (their overlap counted once).
+bool frontFirstPays(const ScreenRect& surface, const ScreenRect& open, int width, int height)
+{
+    ScreenRect both;
+    if (!surface.empty() && !open.empty()) {
+        both.x = std::max(surface.x, open.x);
+        both.y = std::max(surface.y, open.y);
+        both.width = std::min(surface.x + surface.width, open.x + open.width) - both.x;
+        both.height = std::min(surface.y + surface.height, open.y + open.height) - both.y;
+    }
+    const double inVain = area(surface) + area(open) - area(both);
+    return inVain <= frontFirstShare * width * height;
+}
+
 std::vector<std::string> lightingVariants()
 {
     std::vector<std::string> defines;
     for (const LightingClass& c : lightingClasses)
         defines.push_back(c.define);
+    defines.push_back(frontFirstClassifier);
     return defines;
 }
 
@@ -295,13 +332,26 @@ void Renderer::renderLighting()
     // Past the frame's twelve textures: the shafts gathered just now.
     glActiveTexture(GL_TEXTURE0 + lightShaftsUnit);
     glBindTexture(GL_TEXTURE_2D, lightShafts->texture);
-    if (!lightingByClass || !windowHasDepth) {
+    if (lightingWay == LightingWay::oneProgram || !windowHasDepth) {
+        lightingWayDrawn = LightingWay::oneProgram;
         // Its quad is depth tested against whatever the window's depth buffer last held.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         mainShader->use();
         drawLighting();
         return;
     }
+    const int width = RenderTarget::windowWidth();
+    const int height = RenderTarget::windowHeight();
+    // Near the bounds of the camera's test the pixels may take either side's classes, and the
+    // classifier that lights the point in front lights them as seen from under the water. The
+    // shafts' draw has waited for the rasteriser, so the surface's answer is ready.
+    bool frontFirst = false;
+    if (side == CameraSide::under) {
+        frontFirst = lightingWay ? lightingWay == LightingWay::frontFirst
+                                 : frontFirstPays(classArea(ClassReach::surface, width, height),
+                                                  classArea(ClassReach::open, width, height), width, height);
+    }
+    lightingWayDrawn = frontFirst ? LightingWay::frontFirst : LightingWay::byClass;
     // The classifier leaves each pixel's class in the window's depth buffer; each class's
     // program is then drawn at that depth alone, and the rasteriser shades no block of pixels
     // that holds none of its class. The window is not cleared: the classifier writes every
@@ -309,19 +359,24 @@ void Renderer::renderLighting()
     // the window's colour and depth (about a millisecond at 1280 x 720 on five threads).
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_ALWAYS);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    mainShader->useVariant(0);
-    drawLighting();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (frontFirst) {
+        mainShader->useVariant(lightingClasses.size());
+        drawLighting();
+    } else {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        mainShader->useVariant(0);
+        drawLighting();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_EQUAL);
-    const int width = RenderTarget::windowWidth();
-    const int height = RenderTarget::windowHeight();
     lightingClassDraws.clear();
     glEnable(GL_SCISSOR_TEST);
     for (std::size_t variant = 1; variant < lightingClasses.size(); ++variant) {
         const CameraSide serves = lightingClasses[variant].side;
         if (serves != CameraSide::either && side != CameraSide::either && serves != side)
+            continue;
+        if (frontFirst && lightingClasses[variant].reach != ClassReach::surface)
             continue;
         // Asked only now: the surface's answer is ready once the draws before have waited.
         const ScreenRect area = classArea(lightingClasses[variant].reach, width, height);

@@ -3,6 +3,7 @@
 #include "render/ScreenRect.h"
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 class CubeMap;
@@ -39,12 +40,17 @@ public:
     static Quad* quad;
     static LightShafts* lightShafts;
     static std::atomic<bool> reloadShader;
-    // The lighting drawn per class of pixel (the default), or in one program that does every
-    // class: the picture both must make.
-    static bool lightingByClass;
-    // The class programs of the camera's side in the last frame drawn by class: each one's
-    // depth (main.frag's class depths) and the window's rectangle it was drawn over, empty
-    // where it was left out.
+    // How the lighting draws the classes of pixel, all three making the same picture: in one
+    // program that does every class; a classifier, then a program per class; or, for a camera
+    // under the water, a classifier that also lights every pixel as a point in front, then the
+    // surface's program over its own pixels. Unset (the default), each frame takes whichever
+    // of the last two costs less.
+    enum class LightingWay { oneProgram, byClass, frontFirst };
+    static std::optional<LightingWay> lightingWay;
+    static LightingWay lightingWayDrawn;  // the last frame's
+    // The class programs of the camera's side in the last frame drawn by class, after the
+    // classifier: each one's depth (main.frag's class depths) and the window's rectangle it
+    // was drawn over, empty where it was left out.
     struct ClassDraw {
         double depth;
         ScreenRect area;

@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -722,7 +723,10 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
     // pixel of another lights the wrong point or leaves out a term, so the pictures differ;
     // every class must show for that to be tried (the classifier leaves each pixel's class in
     // the window's depth buffer: main.frag's SCENE_DEPTH, WALL_DEPTH, OPEN_DEPTH and
-    // SURFACE_DEPTH, with ABOVE_OFFSET for a camera above the water).
+    // SURFACE_DEPTH, with ABOVE_OFFSET for a camera above the water). Under the water the
+    // classifier that lights the point in front is tried as well: it must leave the same
+    // classes, since the surface's program finds its pixels by them, and each frame's own
+    // choice must take it where the surface and open sky cannot show.
     std::map<float, const char*> unseen = {
         {0.0f, "scene from below"}, {0.125f, "scene from above"}, {0.25f, "wall from below"},
         {0.375f, "wall from above"}, {0.5f, "open"},       {0.75f, "surface from above"},
@@ -731,6 +735,7 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
     // views also hold classes left out and classes drawn over part of the window, and with
     // waves, which the bounds of the surface must hold.
     enum class Drawn { nowhere, inPart };
+    using Way = Renderer::LightingWay;
     struct View {
         const char* name;
         glm::vec3 position;
@@ -738,16 +743,19 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
         bool fishInTheAir;  // just before the camera
         bool waves;
         std::map<double, Drawn> narrowed;  // by class depth
+        Way chosen;
     };
     const View views[] = {
-        {"above", {0.0f, 20.0f, -25.0f}, -10.0f, true, false, {{0.375, Drawn::inPart}}},
-        {"below", {0.0f, 4.0f, -12.0f}, -25.0f, false, false, {{0.5, Drawn::nowhere}, {1.0, Drawn::nowhere}}},
-        {"below, looking up", {0.0f, 4.0f, -12.0f}, 35.0f, false, false, {}},
-        {"just under the waves", {0.0f, 13.7f, -8.0f}, 8.0f, false, true, {{0.5, Drawn::inPart}}},
+        {"above", {0.0f, 20.0f, -25.0f}, -10.0f, true, false, {{0.375, Drawn::inPart}}, Way::byClass},
+        {"below", {0.0f, 4.0f, -12.0f}, -25.0f, false, false, {{0.5, Drawn::nowhere}, {1.0, Drawn::nowhere}},
+         Way::frontFirst},
+        {"below, looking up", {0.0f, 4.0f, -12.0f}, 35.0f, false, false, {}, Way::byClass},
+        {"just under the waves", {0.0f, 13.7f, -8.0f}, 8.0f, false, true, {{0.5, Drawn::inPart}}, Way::byClass},
         // Between the surface's edge and the wall the sky shows through the pool's open top.
-        {"under the waves, by a wall, looking up", {0.0f, 13.7f, 14.7f}, 60.0f, false, true, {{0.5, Drawn::inPart}}},
+        {"under the waves, by a wall, looking up", {0.0f, 13.7f, 14.7f}, 60.0f, false, true, {{0.5, Drawn::inPart}},
+         Way::byClass},
         {"high above the waves", {0.0f, 45.0f, -40.0f}, -40.0f, false, true,
-         {{0.375, Drawn::inPart}, {0.75, Drawn::inPart}}}};
+         {{0.375, Drawn::inPart}, {0.75, Drawn::inPart}}, Way::byClass}};
     Camera* camera = Window::getCamera();
     camera->setAuto(false);
     GameObject* fish = World::swarm.front();
@@ -767,18 +775,46 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
             for (int step = 0; step < 40; ++step)
                 World::water->stepOnce();
         }
-        Renderer::lightingByClass = false;
-        restartCubeCycle();
-        Renderer::render();
-        const std::vector<unsigned char> oneProgram = readFrame();
-        Renderer::lightingByClass = true;
-        restartCubeCycle();
-        // The classes draw on a window left as it was: a colour no frame has shows a pixel
-        // that no class drew.
-        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        Renderer::render();
-        const std::vector<unsigned char> byClass = readFrame();
+        const auto renderAs = [](std::optional<Way> way) {
+            Renderer::lightingWay = way;
+            restartCubeCycle();
+            // The classes draw on a window left as it was: a colour no frame has shows a pixel
+            // that no class drew.
+            glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            Renderer::render();
+            if (way) {
+                EXPECT_EQ(Renderer::lightingWayDrawn, *way);
+            }
+            return readFrame();
+        };
+        const auto readClasses = [] {
+            std::vector<float> classes(static_cast<std::size_t>(Window::width) * Window::height);
+            glReadPixels(0, 0, Window::width, Window::height, GL_DEPTH_COMPONENT, GL_FLOAT, classes.data());
+            return classes;
+        };
+        // The same sums in programs compiled apart: rounding may move a channel by one step.
+        const auto largestStep = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+            int largest = 0;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+            return largest;
+        };
+        renderAs(std::nullopt);
+        EXPECT_EQ(Renderer::lightingWayDrawn, view.chosen) << "the frame's own choice";
+        const std::vector<unsigned char> oneProgram = renderAs(Way::oneProgram);
+        std::vector<float> frontFirstClasses;
+        // The water stands 14.5 units above the pool's centre.
+        if (view.position.y < 14.0f) {
+            EXPECT_LE(largestStep(renderAs(Way::frontFirst), oneProgram), 1) << "lit the point in front first";
+            frontFirstClasses = readClasses();
+        }
+        const std::vector<unsigned char> byClass = renderAs(Way::byClass);
+        EXPECT_LE(largestStep(byClass, oneProgram), 1) << "by class";
+        const std::vector<float> classes = readClasses();
+        if (!frontFirstClasses.empty()) {
+            EXPECT_TRUE(frontFirstClasses == classes) << "the two classifiers disagree";
+        }
         for (const auto& [depth, drawn] : view.narrowed) {
             const auto draw = std::find_if(Renderer::lightingClassDraws.begin(), Renderer::lightingClassDraws.end(),
                                            [depth = depth](const Renderer::ClassDraw& d) { return d.depth == depth; });
@@ -790,20 +826,14 @@ TEST_F(Frame, LightingDrawnByClassLooksAsDrawnInOneProgram)
                 EXPECT_TRUE(!area.empty() && area.width * area.height < Window::width * Window::height)
                     << "class at depth " << depth << ": " << area.width << " x " << area.height;
         }
-        std::vector<float> classes(static_cast<std::size_t>(Window::width) * Window::height);
-        glReadPixels(0, 0, Window::width, Window::height, GL_DEPTH_COMPONENT, GL_FLOAT, classes.data());
         for (float depth : classes)
             for (auto it = unseen.begin(); it != unseen.end(); ++it)
                 if (std::abs(depth - it->first) < 1e-3f) {
                     unseen.erase(it);
                     break;
                 }
-        // The same sums in programs compiled apart: rounding may move a channel by one step.
-        int largest = 0;
-        for (std::size_t i = 0; i < byClass.size(); ++i)
-            largest = std::max(largest, std::abs(int(byClass[i]) - int(oneProgram[i])));
-        EXPECT_LE(largest, 1);
     }
+    Renderer::lightingWay.reset();
     for (const auto& [depth, name] : unseen)
         ADD_FAILURE() << "no pixel of the views is of the " << name << " class";
     fish->position = place;
