@@ -187,11 +187,6 @@ ScreenRect classArea(ClassReach reach, int width, int height)
     return ScreenRect::ofBox(clip, glm::vec3(poolLow.x, poolHigh.y, poolLow.z), poolHigh, width, height);
 }
 
-int area(const ScreenRect& r)
-{
-    return r.empty() ? 0 : r.width * r.height;
-}
-
 // How much of the window the classifier that lights the point in front may light in vain
 // before the classes' own draws cost less. What it saves (each class draw waits for the
 // rasteriser to finish the draw before and tests every block it covers, and the classifier's
@@ -206,15 +201,8 @@ constexpr double frontFirstShare = 0.05;
 // surface's pixels and open sky too, which their rectangles bound (their overlap counted once).
 bool frontFirstPays(const ScreenRect& surface, const ScreenRect& open, int width, int height)
 {
-    ScreenRect both;
-    if (!surface.empty() && !open.empty()) {
-        both.x = std::max(surface.x, open.x);
-        both.y = std::max(surface.y, open.y);
-        both.width = std::min(surface.x + surface.width, open.x + open.width) - both.x;
-        both.height = std::min(surface.y + surface.height, open.y + open.height) - both.y;
-    }
-    const double inVain = area(surface) + area(open) - area(both);
-    return inVain <= frontFirstShare * width * height;
+    const long long inVain = surface.area() + open.area() - ScreenRect::overlap(surface, open).area();
+    return static_cast<double>(inVain) <= frontFirstShare * width * height;
 }
 
 std::vector<std::string> lightingVariants()

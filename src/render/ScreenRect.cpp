@@ -9,6 +9,15 @@ ScreenRect ScreenRect::whole(int windowWidth, int windowHeight)
     return {0, 0, windowWidth, windowHeight};
 }
 
+ScreenRect ScreenRect::overlap(const ScreenRect& a, const ScreenRect& b)
+{
+    if (a.empty() || b.empty())
+        return {};
+    const int x = std::max(a.x, b.x);
+    const int y = std::max(a.y, b.y);
+    return {x, y, std::min(a.x + a.width, b.x + b.width) - x, std::min(a.y + a.height, b.y + b.height) - y};
+}
+
 ScreenRect ScreenRect::ofBox(const glm::mat4& clipFromWorld, const glm::vec3& low, const glm::vec3& high,
                              int windowWidth, int windowHeight)
 {

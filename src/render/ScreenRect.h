@@ -15,6 +15,10 @@ public:
     int height = 0;
 
     bool empty() const { return width <= 0 || height <= 0; }
+    // Pixels held: 0 when empty, whatever the signs of the sides.
+    long long area() const { return empty() ? 0 : static_cast<long long>(width) * height; }
+    // The pixels both hold (empty when they share none).
+    static ScreenRect overlap(const ScreenRect& a, const ScreenRect& b);
     static ScreenRect whole(int windowWidth, int windowHeight);
     // Every pixel of a `windowWidth` x `windowHeight` window whose centre sees a point of the box
     // from `low` to `high` (a point or a side may have no thickness), through `clipFromWorld`

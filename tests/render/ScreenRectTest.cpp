@@ -97,3 +97,22 @@ TEST(ScreenRect, AnAffineViewIsBoundedAsSeenAndOneThatCannotDivideGivesTheWholeW
     EXPECT_EQ(200, any.width);
     EXPECT_EQ(200, any.height);
 }
+
+TEST(ScreenRect, OverlapHoldsThePixelsBothHold)
+{
+    struct Case {
+        const char* name;
+        ScreenRect a, b;
+        long long area;
+    } cases[] = {
+        {"crossing", {0, 0, 10, 10}, {5, 6, 10, 10}, 5 * 4},
+        {"one inside the other", {0, 0, 100, 50}, {20, 10, 5, 5}, 25},
+        {"side by side", {0, 0, 10, 10}, {10, 0, 10, 10}, 0},
+        {"far apart", {0, 0, 10, 10}, {50, 60, 10, 10}, 0},
+        {"one empty", {0, 0, 10, 10}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScreenRect::overlap(c.a, c.b).area(), c.area) << c.name;
+        EXPECT_EQ(ScreenRect::overlap(c.b, c.a).area(), c.area) << c.name << ", the other way round";
+    }
+}
