@@ -12,13 +12,18 @@
 // cheaply, are drawn by programs of their own, built from this file (see main).
 #include "common/constants.glsl"
 #include "common/lights.glsl"
+#include "common/frame_light.glsl"
 #include "common/pool.glsl"
 #include "common/shafts.glsl"
 
 in vec2 TexCoords;
+in vec3 ViewRay;
 // Worked out once a frame by main.vert from the sky box image.
 flat in vec3 SkyAverage;
 flat in float SunStrength;
+// And from the uniforms: what every pixel would otherwise work out again (common/frame_light.glsl).
+flat in FrameLight Frame;
+flat in ShaftsLookup Shafts;
 
 out vec4 FragColor;
 
@@ -51,9 +56,7 @@ uniform mat4 view;
 #include "common/scene_lighting.glsl"
 #include "common/view_ray.glsl"
 
-const vec3 DEEP_WATER = vec3(0.05, 0.28, 0.38);
 const float SCATTERING = 0.03;    // per world unit of water travelled
-const vec3 NIGHT_WATER = vec3(0.01, 0.035, 0.09);
 const float SNELL_WINDOW_GAIN = 1.5;
 const float GLOW_RADIUS = 0.7;       // world units around the point light
 const float GLOW_STRENGTH = 1.6;
@@ -98,24 +101,18 @@ vec3 skyColour(vec3 dir, vec3 average)
     return mix(average, sampled, clip.w <= 1e-3 ? 0.0 : weight);
 }
 
-// The colour of deep water: blue-green by day, a dark blue under the moon.
-vec3 waterColour(float sun)
-{
-    return mix(NIGHT_WATER, DEEP_WATER * 1.3, smoothstep(0.2, 1.0, sun));
-}
-
 // Open sky needs none of the lighting: the sky box image itself above the water (the pixel's
 // own texel), the water's own colour below it.
 vec3 openColour(vec2 uv, bool under, float sun)
 {
-    return under ? waterColour(sun) : texture(background, uv).rgb;
+    return under ? Frame.water : texture(background, uv).rgb;
 }
 
 // Light from a point `distance` deep in the water, on its way to the surface: absorbed, red
 // first, and joined by the light the water scatters towards the eye.
 vec3 throughWater(vec3 colour, float distance, vec3 tint, float sun)
 {
-    vec3 scattered = waterColour(sun) * (1.0 - exp(-distance * SCATTERING));
+    vec3 scattered = Frame.water * (1.0 - exp(-distance * SCATTERING));
     return colour * waterTransmittance(distance) * mix(vec3(1.0), tint * 1.5, 0.2) + scattered;
 }
 
@@ -227,7 +224,7 @@ Seen underwaterPoint(vec3 entry, vec3 dir, bool search)
 vec3 sunGlint(vec3 reflected, float sun)
 {
     // Both powers from one logarithm (log2(0) is -inf, which exp2 takes to 0 as pow would).
-    float logC = log2(max(dot(reflected, normalize(-light.direction)), 0.0));
+    float logC = log2(max(dot(reflected, Frame.toSun), 0.0));
     float core = exp2(2000.0 * logC) * 6.0;
     float sheen = exp2(120.0 * logC) * 0.35;
     return light.specular * (core + sheen) * sun * sun;
@@ -244,19 +241,20 @@ float reflectanceFromAir(float cosTheta)
 
 vec3 fog(vec3 colour, float distance, float sun)
 {
-    return mix(waterColour(sun), colour, exp(-distance * FOG_DENSITY));
+    return mix(Frame.water, colour, exp(-distance * FOG_DENSITY));
 }
 
 // The point light itself, a soft halo around its position where nothing nearer hides it. Seen
 // from the air it shines through the water above it.
 vec3 pointLightGlow(vec3 dir, float visible, bool under)
 {
-    vec3 toLight = plight[0].position - viewPos;
+    vec3 toLight = Frame.toPointLight;
     float along = dot(toLight, dir);
     if (along <= 0.0 || along > visible)
         return vec3(0.0);
-    float miss = length(toLight - dir * along) / GLOW_RADIUS;
-    vec3 glow = plight[0].diffuse * GLOW_STRENGTH * exp(-miss * miss) / (1.0 + miss * miss * 4.0);
+    vec3 missed = toLight - dir * along;
+    float missSquared = dot(missed, missed) * (1.0 / (GLOW_RADIUS * GLOW_RADIUS));
+    vec3 glow = plight[0].diffuse * (GLOW_STRENGTH * exp(-missSquared) / (1.0 + missSquared * 4.0));
     return under ? glow : glow * waterTransmittance(max(WATER_LEVEL - plight[0].position.y, 0.0));
 }
 
@@ -264,9 +262,8 @@ vec3 pointLightGlow(vec3 dir, float visible, bool under)
 // gathered along this pixel's ray by shafts.frag.
 vec3 lightShafts(vec2 uv, float distance, float sun)
 {
-    float gathered = shaftLightAt(textureLod(shafts, shaftsTargetAt(uv, shaftsLayout), 0.0), distance);
-    vec3 colour = light.diffuse * vec3(0.55, 0.85, 0.95);
-    return colour * gathered / SHAFT_REACH * SHAFT_STRENGTH * sun;
+    float gathered = shaftLightAt(textureLod(shafts, shaftsTargetAt(uv, Shafts), 0.0), distance);
+    return Frame.sunLight * (vec3(0.55, 0.85, 0.95) * (gathered * (SHAFT_STRENGTH / SHAFT_REACH)));
 }
 
 // The classes of pixel, which differ widely in cost: open sky, a point in front (the scene,
@@ -343,7 +340,7 @@ void main()
     bool empty = sceneDistance >= 1e9 && waterDistance >= 1e9;
     bool surface = waterDistance < sceneDistance && waterSurface(waterPos);
     bool wall = !surface && waterDistance < sceneDistance;
-    vec3 dir = viewDirection(uv);
+    vec3 dir = normalize(ViewRay);
 #if defined(LIGHTING_WRITES_CLASS)
     float above = under ? 0.0 : ABOVE_OFFSET;
     gl_FragDepth = empty ? OPEN_DEPTH : surface ? SURFACE_DEPTH - 2.0 * above : (wall ? WALL_DEPTH : SCENE_DEPTH) + above;

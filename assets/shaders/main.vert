@@ -1,7 +1,14 @@
 #version 450 core
 // Full-screen quad of the lighting pass. What is the same for every pixel of a frame is worked
 // out here, at four vertices, and handed on unchanged: the software rasteriser would otherwise
-// repeat it for every pixel.
+// repeat it for every pixel, products of uniforms included (it shades a block of pixels as one
+// wide vector, and a product of two uniforms costs that block what a product of two pixel
+// values does). Also draws the light shafts (shafts.frag), which read none of it.
+#include "common/constants.glsl"
+#include "common/lights.glsl"
+#include "common/shafts.glsl"
+#include "common/frame_light.glsl"
+
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aTexCoords;
 
@@ -9,10 +16,19 @@ layout(binding = 11) uniform sampler2D background;
 
 uniform mat4 projection;
 uniform mat4 view;
+uniform vec3 viewPos;
+uniform DirLight light;
+uniform PointLight plight[NR_POINT_LIGHTS];
+uniform Material material;
+uniform vec4 shaftsLayout;
 
 out vec2 TexCoords;
+// The world direction of the pixel's ray, not of unit length: it runs linearly across the screen.
+out vec3 ViewRay;
 flat out vec3 SkyAverage;
 flat out float SunStrength;
+flat out FrameLight Frame;
+flat out ShaftsLookup Shafts;
 
 #include "common/view_ray.glsl"
 
@@ -48,7 +64,18 @@ float sunStrength(vec3 average)
 void main()
 {
     TexCoords = aTexCoords;
+    ViewRay = viewRay(aTexCoords);
     SkyAverage = skyAverage();
     SunStrength = sunStrength(SkyAverage);
+    float sun = SunStrength;
+    Frame.toSun = normalize(-light.direction);
+    Frame.ambient = light.ambient * material.ambient * mix(0.5, 1.0, sun);
+    Frame.diffuse = light.diffuse * material.diffuse;
+    Frame.specular = light.specular * material.specular;
+    Frame.sunLight = light.diffuse * sun;
+    Frame.pointSpecular = plight[0].specular * material.specular;
+    Frame.toPointLight = plight[0].position - viewPos;
+    Frame.water = waterColour(sun);
+    Shafts = shaftsLookup(shaftsLayout);
     gl_Position = vec4(aPos, 1.0);
 }

@@ -2,7 +2,7 @@
 // target, with caustics under the water) and the point light (shadowed through its cube map).
 // Included by main.frag after its uniforms are declared: it reads "light", "plight",
 // "material", "lightSpaceMatrix", "shadowMap", "gEnvironment", "caustics" and "cubeShadowMap",
-// and common/point_shadow.glsl before it.
+// the frame's values in "Frame" (common/frame_light.glsl), and common/point_shadow.glsl before it.
 
 const float CAUSTIC_CONTRAST = 3.0;
 // Focused light is bright enough to wash out the water's colour: part of it is added white.
@@ -42,7 +42,7 @@ float directionalShadow(vec3 p, vec3 n)
     if (!insideLightMap(ls))
         return 1.0;
     // Half floats hold the depth to about 5e-4; the slope term keeps grazing faces clean.
-    float bias = max(0.006 * (1.0 - dot(n, normalize(-light.direction))), 0.0015);
+    float bias = max(0.006 * (1.0 - dot(n, Frame.toSun)), 0.0015);
     // The four texels around the point, weighted by how near each is: the edge of a shadow
     // fades across one texel instead of stepping from texel to texel.
     vec2 texelPos = ls.xy * vec2(textureSize(shadowMap, 0)) - 0.5;
@@ -83,53 +83,50 @@ float causticFactor(vec3 p)
     // out), straight along the light from the point.
     vec4 receiver = texture(gEnvironment, ls.xy);
     float below = receiver.w < 1.0 ? distance(receiver.xyz, p)
-                                   : (p.y - POOL_FLOOR) / max(-normalize(light.direction).y, 1e-3);
+                                   : (p.y - POOL_FLOOR) / max(Frame.toSun.y, 1e-3);
     if (below > RECEIVER_TOLERANCE)
         return 1.0;
     // Ripples only bend the light a little; stretch the contrast so the focused lines read.
     return clamp(1.0 + (intensity - 1.0) * CAUSTIC_CONTRAST, 0.2, 4.0);
 }
 
-// 1 = lit by the point light, 0 = in its shadow.
-float pointShadow(vec3 p, PointLight l)
+// 1 = lit by the point light, 0 = in its shadow, for a point at `fromLight` from the light and
+// `current` away.
+float pointShadow(vec3 fromLight, float current)
 {
-    vec3 fromLight = p - l.position;
-    float current = length(fromLight);
     if (current >= POINT_SHADOW_FAR)
         return 1.0;
-    float closest = pointShadowOccluder(cubeShadowMap, fromLight);
-    return current - 0.08 > closest ? 0.0 : 1.0;
+    return pointShadowBehind(cubeShadowMap, fromLight, current, 0.08) ? 0.0 : 1.0;
 }
 
 // `sun` scales the directional light (day to night). Light scattered by the sky and the water
 // fills in from above, so faces turned away from the nearly vertical sun are not left black.
 vec3 shadeScene(vec3 p, vec3 n, vec3 albedo, float ao, vec3 toView, float sun)
 {
-    vec3 toLight = normalize(-light.direction);
+    vec3 toLight = Frame.toSun;
     // Sunlight reaching a point under the water has lost its reds on the way down.
     vec3 transmitted = waterTransmittance(max(WATER_LEVEL - p.y, 0.0));
     vec3 sunColour = sun * transmitted;
     float diff = max(dot(n, toLight), 0.0);
     float highlight = pow(max(dot(n, normalize(toLight + toView)), 0.0), material.shininess);
     float shadow = directionalShadow(p, n);
-    vec3 colour = light.ambient * material.ambient * albedo * ao * mix(0.5, 1.0, sun);
+    vec3 colour = Frame.ambient * albedo * ao;
     colour += sunColour * SKY_FILL * albedo * ao * (0.55 + 0.45 * n.y);
     float caustic = causticFactor(p);
-    colour += sunColour * shadow * (caustic * diff * light.diffuse * material.diffuse * albedo
-                              + highlight * light.specular * material.specular * 0.3);
-    colour += sun * shadow * diff * max(caustic - 1.0, 0.0) * CAUSTIC_GLOW * light.diffuse * sqrt(transmitted);
+    colour += sunColour * shadow * (caustic * diff * Frame.diffuse * albedo + highlight * 0.3 * Frame.specular);
+    colour += shadow * diff * max(caustic - 1.0, 0.0) * CAUSTIC_GLOW * Frame.sunLight * sqrt(transmitted);
 
     for (int i = 0; i < NR_POINT_LIGHTS; ++i) {
         PointLight l = plight[i];
         vec3 toPoint = l.position - p;
         float distance = length(toPoint);
+        float visible = pointShadow(-toPoint, distance);
         toPoint /= max(distance, 1e-4);
         float attenuation = POINT_LIGHT_GAIN * pointAttenuation(l, distance);
         float pd = max(dot(n, toPoint), 0.0);
         float ps = pow(max(dot(n, normalize(toPoint + toView)), 0.0), material.shininess);
-        float visible = pointShadow(p, l);
         colour += attenuation * (l.ambient * albedo * ao
-                                 + visible * (pd * l.diffuse * albedo + ps * l.specular * material.specular));
+                                 + visible * (pd * l.diffuse * albedo + ps * Frame.pointSpecular));
     }
     return colour;
 }

@@ -43,3 +43,29 @@ vec2 shaftsTargetAt(vec2 uv, vec4 arrangement)
     vec2 target = cut ? pieces * 64.0 : arrangement.zw;
     return (texel + piece * (cut ? 64.0 - arrangement.xy : vec2(0.0)) + (cut ? 1.0 : 0.0)) / target;
 }
+
+// shaftsTargetAt with what depends on the arrangement alone worked out once (main.vert).
+struct ShaftsLookup {
+    vec2 imageSize;      // the image's size in texels
+    vec2 perPiece;       // 1 / a piece's size
+    vec2 lastPiece;      // the pieces' count less one
+    vec2 pieceStep;      // how far the target moves a piece on from where the image has it
+    vec2 corner;         // one texel in from the tile's corner where cut, else none
+    vec2 perTarget;      // 1 / the target's size
+};
+
+ShaftsLookup shaftsLookup(vec4 arrangement)
+{
+    vec2 pieces = shaftsPieces(arrangement);
+    bool cut = any(greaterThan(pieces, vec2(1.0)));
+    return ShaftsLookup(arrangement.zw, 1.0 / arrangement.xy, pieces - 1.0,
+                        cut ? 64.0 - arrangement.xy : vec2(0.0), vec2(cut ? 1.0 : 0.0),
+                        1.0 / (cut ? pieces * 64.0 : arrangement.zw));
+}
+
+vec2 shaftsTargetAt(vec2 uv, ShaftsLookup lookup)
+{
+    vec2 texel = uv * lookup.imageSize;
+    vec2 piece = clamp(floor(texel * lookup.perPiece), vec2(0.0), lookup.lastPiece);
+    return (texel + piece * lookup.pieceStep + lookup.corner) * lookup.perTarget;
+}
