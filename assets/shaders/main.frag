@@ -386,7 +386,8 @@ void main()
         seen.albedo = waterAlbedo;
         seen.normal = waterNormal.xyz;
         seen.ao = 1.0;
-        seen.toView = normalize(viewPos - seen.position);
+        // The point lies on this pixel's ray.
+        seen.toView = -dir;
         seen.travelled = 0.0;
         seen.uv = wall ? vec2(-1.0) : uv;
     }

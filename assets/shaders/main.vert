@@ -13,6 +13,9 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aTexCoords;
 
 layout(binding = 11) uniform sampler2D background;
+// Only their sizes are asked here.
+layout(binding = 8) uniform sampler2D caustics;
+layout(binding = 10) uniform sampler2D shadowMap;
 
 uniform mat4 projection;
 uniform mat4 view;
@@ -76,6 +79,8 @@ void main()
     Frame.pointSpecular = plight[0].specular * material.specular;
     Frame.toPointLight = plight[0].position - viewPos;
     Frame.water = waterColour(sun);
+    Frame.causticsTexel = 1.0 / vec2(textureSize(caustics, 0));
+    Frame.shadowMapSize = vec2(textureSize(shadowMap, 0));
     Shafts = shaftsLookup(shaftsLayout);
     gl_Position = vec4(aPos, 1.0);
 }

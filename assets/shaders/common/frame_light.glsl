@@ -19,4 +19,6 @@ struct FrameLight {
     vec3 pointSpecular;  // plight[0].specular * material.specular (the world holds one)
     vec3 toPointLight;   // plight[0].position - viewPos
     vec3 water;          // waterColour(sun)
+    vec2 causticsTexel;  // 1 / the caustics target's size
+    vec2 shadowMapSize;  // the environment target's size, in texels
 };

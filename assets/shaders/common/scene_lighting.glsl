@@ -45,7 +45,7 @@ float directionalShadow(vec3 p, vec3 n)
     float bias = max(0.006 * (1.0 - dot(n, Frame.toSun)), 0.0015);
     // The four texels around the point, weighted by how near each is: the edge of a shadow
     // fades across one texel instead of stepping from texel to texel.
-    vec2 texelPos = ls.xy * vec2(textureSize(shadowMap, 0)) - 0.5;
+    vec2 texelPos = ls.xy * Frame.shadowMapSize - 0.5;
     vec2 f = fract(texelPos);
     vec4 lit = step(vec4(ls.z - bias), textureGather(shadowMap, ls.xy, 3));
     // Gather order: (0, 1), (1, 1), (1, 0), (0, 0) of the 2 x 2 block.
@@ -65,12 +65,11 @@ float causticFactor(vec3 p)
         return 1.0;
     // Each surface triangle lands with one intensity; a few taps across about two triangles
     // smooth the facets away. Only texels that received light count.
-    vec2 texel = 1.0 / vec2(textureSize(caustics, 0));
     const vec3 taps[5] = vec3[](vec3(0, 0, 2), vec3(-1, -1, 1), vec3(1, -1, 1), vec3(-1, 1, 1), vec3(1, 1, 1));
     float sum = 0.0;
     float weight = 0.0;
     for (int k = 0; k < 5; ++k) {
-        vec4 c = texture(caustics, ls.xy + taps[k].xy * texel * 1.25);
+        vec4 c = texture(caustics, ls.xy + taps[k].xy * (Frame.causticsTexel * 1.25));
         float w = taps[k].z * c.g;
         sum += c.r * w;
         weight += w;
