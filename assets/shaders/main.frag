@@ -328,7 +328,7 @@ void main()
     vec4 waterNormal = vec4(0.0);
 #else
     vec4 waterPos = texture(gWaterPosition, uv);
-#if defined(LIGHTING_CLASSIFY)
+#if defined(LIGHTING_CLASSIFY) || defined(LIGHTING_CLASSIFY_FRONT)
     // The classes follow from the positions alone: one texture less for every pixel.
     vec4 waterNormal = vec4(0.0);
 #else
@@ -352,6 +352,10 @@ void main()
 #elif defined(LIGHTING_CLASSIFY_FRONT)
     // The surface's program draws over its pixels; what is lit here is thrown away there.
     surface = false;
+    // Only a wall shows the water G-buffer's normal and colour here. Every pixel reads them,
+    // but the others all read one texel, which stays in the cache.
+    vec2 waterAt = wall ? uv : vec2(0.0);
+    waterNormal = texture(gWaterNormal, waterAt);
 #elif defined(LIGHTING_FRONT)
     empty = false;
     surface = false;
@@ -364,7 +368,11 @@ void main()
     wall = false;
     vec3 waterAlbedo = vec3(0.0);  // the scene's own albedo is read below
 #else
+#if defined(LIGHTING_CLASSIFY_FRONT)
+    vec3 waterAlbedo = texture(gWaterAlbedo, waterAt).rgb;
+#else
     vec3 waterAlbedo = texture(gWaterAlbedo, uv).rgb;
+#endif
 #endif
 #if defined(LIGHTING_WALL)
     wall = true;
