@@ -5,12 +5,17 @@
 // that pixels of open sky and water are never shaded; and the view depth (-z) of that pixel's
 // point, 1e4 where there is none. The occlusion's samples read that one float each instead of a
 // window-sized position and a product with the view: a target of a quarter of the texels, each
-// half the bytes, which the rasteriser fetches for less.
+// half the bytes, which the rasteriser fetches for less. It also writes, at every pixel, what a
+// pixel without geometry holds in the occlusion's and the blur's targets (unoccluded and far
+// away, packed as they pack a pair), where those passes then draw their own: so neither target is
+// cleared, which would cost the rasteriser a batch of work of its own.
 uniform sampler2D gPosition;
 uniform mat4 view;
 uniform vec2 screenSize;
 
-out float FragColor;
+layout(location = 0) out float FragColor;
+layout(location = 1) out uint emptyOcclusion;
+layout(location = 2) out uint emptyBlur;
 
 void main()
 {
@@ -20,4 +25,6 @@ void main()
     bool drawn = position.w > 0.5;
     gl_FragDepth = drawn ? 0.0 : 1.0;
     FragColor = drawn ? -(view * vec4(position.xyz, 1.0)).z : 1e4;
+    emptyOcclusion = packHalf2x16(vec2(1.0, 1e4));
+    emptyBlur = emptyOcclusion;
 }

@@ -9,7 +9,6 @@
 #include "render/RenderTarget.h"
 
 #include <GL/glew.h>
-#include <glm/gtc/packing.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -41,9 +40,7 @@ private:
 // more arithmetic for every texel of a gather, and the far side's texels show another surface
 // anyway.
 const TextureFormat packedOcclusionAndDepth{GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, true};
-// What the pixels without geometry hold in the occlusion targets: unoccluded and far away.
-const float emptyTexel[4] = {1.0f, 1e4f, 0.0f, 0.0f};
-const GLuint emptyPackedTexel[4] = {glm::packHalf2x16(glm::vec2(emptyTexel[0], emptyTexel[1])), 0u, 0u, 0u};
+// What the pixels without geometry hold in the joined term.
 const float unoccluded[4] = {1.0f, 0.0f, 0.0f, 0.0f};
 // The view depth the occlusion's samples read: a full float, as the bias between a point and
 // its own surface is a few hundredths at depths of tens. Clamped: a sample off the screen's edge
@@ -156,22 +153,31 @@ void SSAO::resize()
     glGenFramebuffers(1, &ssaoMarkFBO);
     glGenFramebuffers(1, &ssaoFBO);
     glGenFramebuffers(1, &ssaoBlurFBO);
-    glBindFramebuffer(GL_FRAMEBUFFER, ssaoMarkFBO);
-    ssaoViewDepth = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, viewDepthFormat, halfSize(w), halfSize(h));
-    ssaoHalfDepth = RenderTarget::attachDepth(halfSize(w), halfSize(h));
+    glGenFramebuffers(1, &ssaoHalfBlurFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoHalfBlurFBO);
+    ssaoColorBufferHalfBlur =
+        RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, packedOcclusionAndDepth, halfSize(w), halfSize(h));
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
     ssaoColorBuffer =
         RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, packedOcclusionAndDepth, halfSize(w), halfSize(h));
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoMarkFBO);
+    ssaoViewDepth = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, viewDepthFormat, halfSize(w), halfSize(h));
+    ssaoHalfDepth = RenderTarget::attachDepth(halfSize(w), halfSize(h));
+    // The mark also writes what an empty pixel holds into both packed targets, where the occlusion
+    // and the blur then draw their own pixels: a clear of either before its draw would be a batch
+    // of the rasteriser's work of its own, with every thread woken for it.
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, ssaoColorBuffer, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT2, GL_TEXTURE_2D, ssaoColorBufferHalfBlur, 0);
+    const GLenum markOutputs[3] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2};
+    glDrawBuffers(3, markOutputs);
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ssaoHalfDepth);
     RenderTarget::checkComplete("SSAO Framebuffer not complete!");
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
     ssaoColorBufferBlur = RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, RenderTarget::red, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gBuffer->rboDepth);
     RenderTarget::checkComplete("SSAO Blur Framebuffer not complete!");
-    glGenFramebuffers(1, &ssaoHalfBlurFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoHalfBlurFBO);
-    ssaoColorBufferHalfBlur =
-        RenderTarget::attachTexture(GL_COLOR_ATTACHMENT0, packedOcclusionAndDepth, halfSize(w), halfSize(h));
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ssaoHalfDepth);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
@@ -200,6 +206,11 @@ void SSAO::render()
     // is geometry; the rest of each target is cleared to what an empty pixel holds.
     const int w = RenderTarget::windowWidth();
     const int h = RenderTarget::windowHeight();
+    // The joined term's clear, first: a clear is a batch of the rasteriser's work of its own
+    // unless a draw follows it before anything waits, and here it runs behind the G-buffer's
+    // batches while this thread waits for them anyway, rather than after the blur.
+    glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
+    glClearBufferfv(GL_COLOR, 0, unoccluded);
     glViewport(0, 0, halfSize(w), halfSize(h));
     // The mark is written and read through the depth test.
     glEnable(GL_DEPTH_TEST);
@@ -219,7 +230,6 @@ void SSAO::render()
     glDepthFunc(GL_LESS);
 
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoFBO);
-    glClearBufferuiv(GL_COLOR, 0, emptyPackedTexel);
     shader->use();
     Window::setMatrices(shader);
     Window::setScreenSize(shader);
@@ -245,7 +255,6 @@ void SSAO::render()
     // The blur, at the same half size: 16 texels a pixel cost four times as much at the
     // window's size.
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoHalfBlurFBO);
-    glClearBufferuiv(GL_COLOR, 0, emptyPackedTexel);
     blurShader->use();
     blurShader->setInt("ssaoInput", 0);
     glActiveTexture(GL_TEXTURE0);
@@ -254,7 +263,6 @@ void SSAO::render()
     glViewport(0, 0, w, h);
 
     glBindFramebuffer(GL_FRAMEBUFFER, ssaoBlurFBO);
-    glClearBufferfv(GL_COLOR, 0, unoccluded);
     joinShader->use();
     Window::setMatrices(joinShader);
     joinShader->setInt("ssaoInput", 0);

@@ -55,7 +55,8 @@ public:
     Shader* joinShader = nullptr;
     // The first step at half size ("assets/shaders/ssao_mark.frag"): a depth buffer that marks
     // the pixels with geometry (`ssaoHalfDepth`), which the half-size passes are drawn against,
-    // and the view depth of each pixel (`ssaoViewDepth`), which the occlusion's samples read.
+    // and the view depth of each pixel (`ssaoViewDepth`), which the occlusion's samples read; it
+    // also fills both packed half-size targets with what an empty pixel holds, so neither is cleared.
     unsigned int ssaoHalfDepth = 0;
     unsigned int ssaoViewDepth = 0;
     unsigned int ssaoMarkFBO = 0;

@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -33,17 +34,24 @@ Caustics::Caustics(int targetSize, unsigned int gridWidth, unsigned int gridHeig
     if (2ull * (gridWidth - 1) * (gridHeight - 1) > (1ull << 17))
         throw std::invalid_argument("caustics: a surface grid of more than 131072 triangles");
     raysShader = new ComputeShader(raysPath);
-    splatShader = new ComputeShader(splatPath);
+    splatShader = new Shader(splatVertexPath, splatFragmentPath);
+    // One block of 32 x 32 cells in each 64 x 64 tile (see caustics-splat.frag).
+    splatBlocks = (glm::ivec2(static_cast<int>(gridWidth), static_cast<int>(gridHeight)) - 1 + 31) / 32;
+    glCreateFramebuffers(1, &splatFBO);
+    glNamedFramebufferParameteri(splatFBO, GL_FRAMEBUFFER_DEFAULT_WIDTH, splatBlocks.x * 64);
+    glNamedFramebufferParameteri(splatFBO, GL_FRAMEBUFFER_DEFAULT_HEIGHT, splatBlocks.y * 64);
     glCreateBuffers(1, &landingBuffer);
     glNamedBufferStorage(landingBuffer, static_cast<GLsizeiptr>(2 * sizeof(glm::vec4)) * gridWidth * gridHeight,
                          nullptr, 0);
     // Nothing has landed in either splat yet: the first resolve reads the whole target.
     const GLuint nothing = 0xffffffffu;
+    const GLsizeiptr splatBytes = static_cast<GLsizeiptr>(sizeof(GLuint)) * targetSize * targetSize;
+    const GLbitfield mapping = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
     glCreateBuffers(2, splatBuffers);
-    for (unsigned int buffer : splatBuffers) {
-        glNamedBufferStorage(buffer, static_cast<GLsizeiptr>(sizeof(GLuint)) * targetSize * targetSize, nullptr,
-                             GL_DYNAMIC_STORAGE_BIT);
-        glClearNamedBufferData(buffer, GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &nothing);
+    for (int k = 0; k < 2; ++k) {
+        glNamedBufferStorage(splatBuffers[k], splatBytes, nullptr, GL_DYNAMIC_STORAGE_BIT | mapping);
+        glClearNamedBufferData(splatBuffers[k], GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &nothing);
+        splatTexels[k] = static_cast<GLuint*>(glMapNamedBufferRange(splatBuffers[k], 0, splatBytes, mapping));
     }
     glCreateBuffers(1, &intensityBuffer);
     glNamedBufferStorage(intensityBuffer, static_cast<GLsizeiptr>(2 * sizeof(float)) * (gridWidth - 1) * (gridHeight - 1),
@@ -63,7 +71,12 @@ Caustics::~Caustics()
     delete raysShader;
     delete splatShader;
     glDeleteBuffers(1, &landingBuffer);
+    for (int k = 0; k < 2; ++k) {
+        glUnmapNamedBuffer(splatBuffers[k]);
+        glDeleteSync(resolveFences[k]);
+    }
     glDeleteBuffers(2, splatBuffers);
+    glDeleteFramebuffers(1, &splatFBO);
     glDeleteBuffers(1, &intensityBuffer);
     glDeleteTextures(1, &landingTexture);
     glDeleteTextures(2, splatTextures);
@@ -75,6 +88,38 @@ void Caustics::reload()
 {
     raysShader->reload();
     splatShader->reload();
+}
+
+void Caustics::drawSplat(const glm::ivec4& region)
+{
+    GLint target = 0;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Without attachments nothing but culling and the scissor can drop a fragment, and every
+    // one of them is a cell.
+    const GLboolean cull = glIsEnabled(GL_CULL_FACE);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, splatFBO);
+    glViewport(0, 0, splatBlocks.x * 64, splatBlocks.y * 64);
+    splatShader->use();
+    splatShader->setInt("landings", 4);
+    glBindTextureUnit(4, landingTexture);
+    const glm::ivec2 grid(static_cast<int>(gridWidth), static_cast<int>(gridHeight));
+    glUniform2iv(glGetUniformLocation(splatShader->ID, "gridSize"), 1, glm::value_ptr(grid));
+    glUniform2iv(glGetUniformLocation(splatShader->ID, "blocks"), 1, glm::value_ptr(splatBlocks));
+    splatShader->setInt("targetSize", targetSize);
+    glUniform4iv(glGetUniformLocation(splatShader->ID, "region"), 1, glm::value_ptr(region));
+    glBindVertexArray(emptyVAO);
+    glDrawArrays(GL_TRIANGLES, 0, 3 * splatBlocks.x * splatBlocks.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (cull)
+        glEnable(GL_CULL_FACE);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
 }
 
 glm::ivec4 Caustics::poolRegion(const glm::mat4& lightSpaceMatrix) const
@@ -114,7 +159,7 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
     const glm::ivec2 grid(static_cast<int>(gridWidth), static_cast<int>(gridHeight));
 
     // A program that failed to build leaves the target dark until a reload succeeds.
-    if (raysShader->ID != 0 && splatShader->ID != 0) {
+    if (raysShader->ID != 0) {
         raysShader->use();
         glUniform1i(location(*raysShader, "tex"), 0);
         glUniform1i(location(*raysShader, "environment"), 1);
@@ -124,14 +169,7 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
         glDispatchCompute(groups(gridWidth, *raysShader, 0), groups(gridHeight, *raysShader, 1), 1);
         // The splat pass reads the landings through a buffer texture.
         glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
-
-        splatShader->use();
-        glUniform1i(location(*splatShader, "landings"), 4);
-        glBindTextureUnit(4, landingTexture);
-        glUniform2iv(location(*splatShader, "gridSize"), 1, glm::value_ptr(grid));
-        glUniform1i(location(*splatShader, "targetSize"), targetSize);
-        glUniform4iv(location(*splatShader, "region"), 1, glm::value_ptr(region));
-        glDispatchCompute(groups(gridWidth - 1, *splatShader, 0), groups(gridHeight - 1, *splatShader, 1), 1);
+        drawSplat(region);
         splattedRows[splat] = glm::ivec2(region.y, region.w);
         // The resolve reads the splat and the intensities through buffer textures.
         glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
@@ -154,17 +192,21 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
     glBindTextureUnit(3, intensityTexture);
     glBindVertexArray(emptyVAO);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDeleteSync(resolveFences[splat]);
+    resolveFences[splat] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     lastRegion = region;
     // The clear is a memset on this thread: with the resolve's rasterising started, it costs the
     // frame nothing while the other splat is being read. Only the rows its splat could reach: no
-    // light lands beyond them (the largest value loses every atomicMin).
+    // light lands beyond them (the largest value, all ones, loses every atomicMin). That splat's
+    // resolve was the last frame's, long done.
     glFlush();
     const glm::ivec2 rows = splattedRows[current];
     if (rows.y > rows.x) {
-        const GLuint nothing = 0xffffffffu;
-        const GLintptr row = static_cast<GLintptr>(sizeof(GLuint)) * targetSize;
-        glClearNamedBufferSubData(splatBuffers[current], GL_R32UI, row * rows.x, row * (rows.y - rows.x),
-                                  GL_RED_INTEGER, GL_UNSIGNED_INT, &nothing);
+        if (resolveFences[current])
+            glClientWaitSync(resolveFences[current], GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        const std::size_t row = sizeof(GLuint) * static_cast<std::size_t>(targetSize);
+        std::memset(splatTexels[current] + static_cast<std::size_t>(rows.x) * targetSize, 0xff,
+                    row * static_cast<std::size_t>(rows.y - rows.x));
         splattedRows[current] = glm::ivec2(0);
     }
     if (depthTest)

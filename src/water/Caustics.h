@@ -4,10 +4,12 @@
 
 class ComputeShader;
 class Shader;
+typedef struct __GLsync* GLsync;
 
 // The caustics of a surface grid, in three passes: a compute pass follows every vertex's
-// refracted light ray to where it lands, a compute pass walks the mesh's triangles between the
-// landing points and keeps, per target texel, the triangle nearest the light that covers it, and
+// refracted light ray to where it lands, a drawing pass whose fragments are the mesh's cells
+// walks their triangles between the landing points and keeps, per target texel, the triangle
+// nearest the light that covers it, and
 // the caller's resolve program (water/caustics.vert and .frag) writes that into the bound
 // target. Drawing the 130 000 triangles through the rasteriser instead costs its single-threaded
 // triangle setup, several times the whole pass. Light only lands in the pool, which covers part
@@ -17,20 +19,23 @@ class Shader;
 class Caustics {
 public:
     static constexpr const char* raysPath = "assets/shaders/water/caustics-rays.comp";
-    static constexpr const char* splatPath = "assets/shaders/water/caustics-splat.comp";
+    static constexpr const char* splatVertexPath = "assets/shaders/water/caustics-splat.vert";
+    static constexpr const char* splatFragmentPath = "assets/shaders/water/caustics-splat.frag";
 
     ComputeShader* raysShader = nullptr;
-    ComputeShader* splatShader = nullptr;
+    Shader* splatShader = nullptr;
 
     // Needs a current GL context; `targetSize` is the side of the square target in texels;
     // `pool` places the cube from -0.5 to 0.5 around every receiver the light can reach.
+    // Throws when the splat's program does not build, as the other drawing programs do.
     Caustics(int targetSize, unsigned int gridWidth, unsigned int gridHeight, const glm::mat4& pool);
     Caustics(const Caustics&) = delete;
     Caustics& operator=(const Caustics&) = delete;
     ~Caustics();
 
     void reload();
-    // Renders into the bound framebuffer, whose viewport must cover the target. The water state
+    // Renders into the bound framebuffer, whose viewport must cover the target (both are given
+    // back as they were after the splat's own target was drawn). The water state
     // is bound on unit 0 and `environment` (the receivers seen from the light) goes to unit 1;
     // `resolve` is used with its uniforms written here, and reads the splat and the intensities
     // as buffer textures on units 2 and 3, and "region" (the rectangle it must cover: x and y
@@ -40,6 +45,8 @@ public:
                 const glm::vec3& lightDirection, Shader& resolve);
 
 private:
+    // The splat pass over `region` (see poolRegion) into the splat bound to binding 1.
+    void drawSplat(const glm::ivec4& region);
     // The texels whose light-space square covers the pool's corners (x and y from, x and y to,
     // exclusive).
     glm::ivec4 poolRegion(const glm::mat4& lightSpaceMatrix) const;
@@ -54,9 +61,17 @@ private:
     unsigned int landingBuffer = 0;
     // Two splats in turn, so that the one the next frame uses is cleared while the resolve still
     // reads this frame's; the rows each was last splatted over (from, to), which its clear resets.
+    // The clear writes through a mapping kept for the splats' whole life: asked of the driver, a
+    // clear of a buffer that an earlier draw used waits for everything queued, here this frame's
+    // resolve. Instead each splat's last resolve leaves a fence that the clear waits for.
     unsigned int splatBuffers[2] = {0, 0};
+    unsigned int* splatTexels[2] = {nullptr, nullptr};
+    GLsync resolveFences[2] = {nullptr, nullptr};
     glm::ivec2 splattedRows[2] = {glm::ivec2(0), glm::ivec2(0)};
     int current = 0;
+    // The splat draws into a target without attachments: one tile of it a block of cells.
+    unsigned int splatFBO = 0;
+    glm::ivec2 splatBlocks = glm::ivec2(0);
     unsigned int intensityBuffer = 0;
     // The landings, the splat and the intensities as buffer textures, which the splat pass and
     // the resolve read.

@@ -94,8 +94,8 @@ Water::Water(unsigned int width, unsigned int height)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     caustics = new Caustics(causticsSize, width, height, envModel);
     // Registered after the watcher's fixed table, like every program file added since.
-    for (ComputeShader* program : {caustics->raysShader, caustics->splatShader})
-        program->sources.follow(reloadCausticsCompute, ProgramSources::Follow::everything);
+    caustics->raysShader->sources.follow(reloadCausticsCompute, ProgramSources::Follow::everything);
+    caustics->splatShader->sources.follow(reloadCausticsCompute, ProgramSources::Follow::everything);
 
     reload();
 }

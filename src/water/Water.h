@@ -52,7 +52,7 @@ public:
     std::atomic<bool> reloadEnvironment{false};
     std::atomic<bool> reloadCaustics{false}; // any file of the caustics program was saved
     std::atomic<bool> reloadDrops{false};
-    // The caustics compute sources, consumed by renderCaustics.
+    // The sources of the caustics' rays and splat passes, consumed by renderCaustics.
     std::atomic<bool> reloadCausticsCompute{false};
     Caustics* caustics = nullptr; // the caustics passes; causticsShader is their last
     StepAccumulator steps;   // timeStep 1/60 s and the accumulator

@@ -55,7 +55,8 @@ rows=(
   "assets/shaders/sky/skybox.frag $SILENT"
   # The caustics' compute programs came after the fixed table and follow it.
   "assets/shaders/water/caustics-rays.comp $CAUSTICS"
-  "assets/shaders/water/caustics-splat.comp $CAUSTICS"
+  "assets/shaders/water/caustics-splat.vert $CAUSTICS"
+  "assets/shaders/water/caustics-splat.frag $CAUSTICS"
   # The lighting pass's shafts program follows them in turn.
   "assets/shaders/shafts.frag $MAIN"
   # And the occlusion's join to the window's size.

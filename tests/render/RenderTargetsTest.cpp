@@ -225,7 +225,10 @@ TEST_F(RenderTargets, OcclusionTargetsFormatsSizesAndResize)
         // Every pass after the mark is drawn against a depth buffer of its own size that shows
         // where the geometry is: the half-size mark (drawn with the view depth), or the G-buffer's
         // own depth.
-        expectAttached(ssao.ssaoMarkFBO, {ssao.ssaoViewDepth}, ssao.ssaoHalfDepth);
+        // The mark also writes what an empty pixel holds into both packed targets, so neither is
+        // cleared.
+        expectAttached(ssao.ssaoMarkFBO, {ssao.ssaoViewDepth, ssao.ssaoColorBuffer, ssao.ssaoColorBufferHalfBlur},
+                       ssao.ssaoHalfDepth);
         expectAttached(ssao.ssaoFBO, {ssao.ssaoColorBuffer}, ssao.ssaoHalfDepth);
         expectAttached(ssao.ssaoBlurFBO, {ssao.ssaoColorBufferBlur}, gbuffer.rboDepth);
         expectAttached(ssao.ssaoHalfBlurFBO, {ssao.ssaoColorBufferHalfBlur}, ssao.ssaoHalfDepth);

@@ -43,12 +43,11 @@ protected:
             std::filesystem::create_directories((dir.path() / rel).parent_path());
             std::filesystem::copy_file(sourceDir() / rel, dir.path() / rel);
         }
-        for (const char* program : {"water/caustics", "sky/environment"}) {
+        for (const char* program : {"water/caustics", "water/caustics-splat", "sky/environment"}) {
             dir.write(std::string("assets/shaders/") + program + ".vert", vertexSource);
             dir.write(std::string("assets/shaders/") + program + ".frag", fragmentSource);
         }
-        for (const char* pass : {"caustics-rays", "caustics-splat"})
-            dir.write(std::string("assets/shaders/water/") + pass + ".comp", computeSource);
+        dir.write("assets/shaders/water/caustics-rays.comp", computeSource);
         dir.write("assets/drops.txt", dropScript());
         cwd = std::make_unique<ScopedWorkingDir>(dir.path());
     }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,37 @@ TEST_F(WaterRender, CausticsRenderAt1024AndGiveTheWindowBack)
         for (const auto& [x, y] : {std::pair{20, 20}, {1010, 20}, {20, 1010}, {1010, 1010}})
             EXPECT_EQ(0.0f, lit(x, y)) << "texel " << x << ", " << y;
     }
+}
+
+// Through flat water every cell lands as it left, so its light neither focuses nor spreads: the
+// lit texels make one solid square at intensity 1. A cell, a block of cells or a triangle edge
+// that the splat drops shows as a dark hole in some row.
+TEST_F(WaterRender, FlatWaterLightsItsSquareWithoutHolesAtIntensityOne)
+{
+    water->renderCaustics(environment);
+    std::vector<float> texels(4 * 1024 * 1024);
+    glGetTextureImage(water->causticsTexture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * 4),
+                      texels.data());
+    int litRows = 0, holes = 0, uneven = 0;
+    for (int y = 0; y < 1024; ++y) {
+        const float* row = texels.data() + 4 * static_cast<size_t>(y) * 1024;
+        int first = -1, last = -1;
+        for (int x = 0; x < 1024; ++x)
+            if (row[4 * x + 1] > 0.5f) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        if (first < 0)
+            continue;
+        ++litRows;
+        for (int x = first; x <= last; ++x) {
+            holes += row[4 * x + 1] > 0.5f ? 0 : 1;
+            uneven += row[4 * x + 1] > 0.5f && std::abs(row[4 * x] - 1.0f) > 0.01f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(litRows, 800) << "the square is about 82 % of the target across";
+    EXPECT_EQ(0, holes) << "texels left dark between lit ones";
+    EXPECT_EQ(0, uneven) << "lit texels away from intensity 1";
 }
 
 TEST_F(WaterRender, SavingTheEnvironmentSourceRebuildsTheThreeProgramsOnce)

@@ -208,13 +208,12 @@ void waterStep(benchmark::State& state)
     }
     const char* vertex = "#version 450 core\nlayout(location = 0) in vec3 p;\nvoid main() { gl_Position = vec4(p, 1); }\n";
     const char* fragment = "#version 450 core\nout vec4 c;\nvoid main() { c = vec4(1); }\n";
-    for (const char* program : {"water/caustics", "sky/environment"}) {
+    for (const char* program : {"water/caustics", "water/caustics-splat", "sky/environment"}) {
         write(scratch / (std::string("assets/shaders/") + program + ".vert"), vertex);
         write(scratch / (std::string("assets/shaders/") + program + ".frag"), fragment);
     }
-    for (const char* pass : {"caustics-rays", "caustics-splat"})
-        write(scratch / (std::string("assets/shaders/water/") + pass + ".comp"),
-              "#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() {}\n");
+    write(scratch / "assets/shaders/water/caustics-rays.comp",
+          "#version 450 core\nlayout(local_size_x = 1) in;\nvoid main() {}\n");
     write(scratch / "assets/drops.txt", "0 10\n");
 
     GLFWwindow* window = openContext(state);

@@ -4,11 +4,13 @@
 // intensity, the ratio of the triangle's light-space area through flat water to its area after
 // refraction (the same light spread over a smaller patch is brighter). Where triangles overlap,
 // the one nearest the light wins, as under a depth test. The triangles are small (a few texels
-// across), so each invocation walks its own cell instead of handing 130 000 triangles to the
-// rasteriser, whose triangle setup runs on one thread. Small groups share the uneven work (a
-// cell's walk grows with the area its light lands on) out more evenly between threads.
-layout(local_size_x = 8, local_size_y = 8) in;
-
+// across), so each fragment walks its own cell instead of handing 130 000 triangles to the
+// rasteriser, whose triangle setup runs on one thread.
+// A fragment is a cell: the cells come in blocks of 32 x 32, each block in the corner of a
+// 64 x 64 tile of its own (caustics-splat.vert). The software rasteriser hands out whole tiles
+// to its threads as each one finishes the last, so the uneven work (a cell's walk grows with
+// the area its light lands on) is shared out in 64 pieces; a compute dispatch gives each thread
+// one fixed run of groups, and a thread that starts late holds the whole pass up.
 uniform ivec2 gridSize;    // vertices of the surface mesh along x and z
 uniform int targetSize;    // texels of the caustics target along each side
 // The texels the pool can light (x and y from, x and y to, exclusive): light landing beyond
@@ -33,6 +35,8 @@ layout(std430, binding = 2) writeonly buffer Intensities
     vec2 intensities[];
 };
 
+const int BLOCK = 32; // cells along each side of a block
+const int TILE = 64;  // pixels along each side of a block's tile
 const float MAX_INTENSITY = 8.0;
 // Vertices are snapped to 1/16 of a texel, so the edge tests are exact integers: a texel
 // centre on an edge shared by two triangles goes to exactly one of them.
@@ -128,8 +132,10 @@ float area(vec2 a, vec2 b, vec2 c)
 
 void main()
 {
-    ivec2 cell = ivec2(gl_GlobalInvocationID.xy);
-    if (any(greaterThanEqual(cell, gridSize - 1)))
+    ivec2 pixel = ivec2(gl_FragCoord.xy);
+    ivec2 inTile = pixel % TILE;
+    ivec2 cell = pixel / TILE * BLOCK + inTile;
+    if (any(greaterThanEqual(inTile, ivec2(BLOCK))) || any(greaterThanEqual(cell, gridSize - 1)))
         return;
     int k = cell.y * gridSize.x + cell.x;
     int w = gridSize.x;
