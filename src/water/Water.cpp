@@ -370,9 +370,7 @@ void Water::buildCausticsTarget()
     glBindFramebuffer(GL_FRAMEBUFFER, causticsFBO);
     glGenTextures(1, &causticsTexture);
     glBindTexture(GL_TEXTURE_2D, causticsTexture);
-    // Two channels are all its readers take: half the bytes of four, and the lighting reads five
-    // texels of it for nearly every pixel under the water.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16F, causticsSize, causticsSize, 0, GL_RG, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, causticsSize, causticsSize, 0, GL_RGBA, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

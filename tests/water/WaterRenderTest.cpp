@@ -179,7 +179,7 @@ TEST_F(WaterRender, CausticsRenderAt1024AndGiveTheWindowBack)
     glGetTextureLevelParameteriv(water->causticsTexture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
     glGetTextureLevelParameteriv(water->causticsTexture, 0, GL_TEXTURE_WIDTH, &width);
     glGetTextureLevelParameteriv(water->causticsTexture, 0, GL_TEXTURE_HEIGHT, &height);
-    EXPECT_EQ(GL_RG16F, format);
+    EXPECT_EQ(GL_RGBA16F, format);
     EXPECT_EQ(1024, width);
     EXPECT_EQ(1024, height);
 

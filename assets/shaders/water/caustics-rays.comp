@@ -1,7 +1,7 @@
 #version 450 core
 // Caustics, first pass: follows each surface vertex's refracted light ray to the receiver it
 // lands on (the environment target holds the receivers nearest the light). The landing point
-// of the same ray through flat water goes along, so the next pass (caustics-splat.comp) can
+// of the same ray through flat water goes along, so the next pass (caustics-splat.frag) can
 // compare each triangle's area before and after refraction. Done once per vertex here rather
 // than in a vertex stage, which would run the search again for every triangle that shares it.
 #include "../common/constants.glsl"
