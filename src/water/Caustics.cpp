@@ -35,11 +35,11 @@ Caustics::Caustics(int targetSize, unsigned int gridWidth, unsigned int gridHeig
         throw std::invalid_argument("caustics: a surface grid of more than 131072 triangles");
     raysShader = new ComputeShader(raysPath);
     splatShader = new Shader(splatVertexPath, splatFragmentPath);
-    // One block of 32 x 32 cells in each 64 x 64 tile (see caustics-splat.frag).
-    splatBlocks = (glm::ivec2(static_cast<int>(gridWidth), static_cast<int>(gridHeight)) - 1 + 31) / 32;
+    const glm::ivec2 cells = glm::ivec2(static_cast<int>(gridWidth), static_cast<int>(gridHeight)) - 1;
+    splatBlocks = (cells + splatBlock - 1) / splatBlock;
     glCreateFramebuffers(1, &splatFBO);
-    glNamedFramebufferParameteri(splatFBO, GL_FRAMEBUFFER_DEFAULT_WIDTH, splatBlocks.x * 64);
-    glNamedFramebufferParameteri(splatFBO, GL_FRAMEBUFFER_DEFAULT_HEIGHT, splatBlocks.y * 64);
+    glNamedFramebufferParameteri(splatFBO, GL_FRAMEBUFFER_DEFAULT_WIDTH, splatBlocks.x * splatTile);
+    glNamedFramebufferParameteri(splatFBO, GL_FRAMEBUFFER_DEFAULT_HEIGHT, splatBlocks.y * splatTile);
     glCreateBuffers(1, &landingBuffer);
     glNamedBufferStorage(landingBuffer, static_cast<GLsizeiptr>(2 * sizeof(glm::vec4)) * gridWidth * gridHeight,
                          nullptr, 0);
@@ -103,7 +103,7 @@ void Caustics::drawSplat(const glm::ivec4& region)
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, splatFBO);
-    glViewport(0, 0, splatBlocks.x * 64, splatBlocks.y * 64);
+    glViewport(0, 0, splatBlocks.x * splatTile, splatBlocks.y * splatTile);
     splatShader->use();
     splatShader->setInt("landings", 4);
     glBindTextureUnit(4, landingTexture);

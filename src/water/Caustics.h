@@ -9,9 +9,8 @@ typedef struct __GLsync* GLsync;
 // The caustics of a surface grid, in three passes: a compute pass follows every vertex's
 // refracted light ray to where it lands, a drawing pass whose fragments are the mesh's cells
 // walks their triangles between the landing points and keeps, per target texel, the triangle
-// nearest the light that covers it, and
-// the caller's resolve program (water/caustics.vert and .frag) writes that into the bound
-// target. Drawing the 130 000 triangles through the rasteriser instead costs its single-threaded
+// nearest the light that covers it, and the caller's resolve program (water/caustics.vert and
+// .frag) writes that into the bound target. Drawing the 130 000 triangles through the rasteriser instead costs its single-threaded
 // triangle setup, several times the whole pass. Light only lands in the pool, which covers part
 // of the light's view: the splat and the resolve keep to the square of texels the pool can reach
 // (and the resolve to the last frame's square as well, to darken what it left), so the texels
@@ -69,7 +68,10 @@ private:
     GLsync resolveFences[2] = {nullptr, nullptr};
     glm::ivec2 splattedRows[2] = {glm::ivec2(0), glm::ivec2(0)};
     int current = 0;
-    // The splat draws into a target without attachments: one tile of it a block of cells.
+    // The splat draws into a target without attachments: one tile of the rasteriser's (64 x 64
+    // pixels) for each block of 32 x 32 cells, as caustics-splat.vert and .frag lay them out.
+    static constexpr int splatBlock = 32;
+    static constexpr int splatTile = 64;
     unsigned int splatFBO = 0;
     glm::ivec2 splatBlocks = glm::ivec2(0);
     unsigned int intensityBuffer = 0;
