@@ -32,19 +32,8 @@ vec2 shaftsPieces(vec4 arrangement)
     return ceil(arrangement.zw / arrangement.xy);
 }
 
-// Where the target holds the image's texture coordinate `uv`, as a texture coordinate of the
-// target.
-vec2 shaftsTargetAt(vec2 uv, vec4 arrangement)
-{
-    vec2 pieces = shaftsPieces(arrangement);
-    bool cut = any(greaterThan(pieces, vec2(1.0)));
-    vec2 texel = uv * arrangement.zw;
-    vec2 piece = clamp(floor(texel / arrangement.xy), vec2(0.0), pieces - 1.0);
-    vec2 target = cut ? pieces * 64.0 : arrangement.zw;
-    return (texel + piece * (cut ? 64.0 - arrangement.xy : vec2(0.0)) + (cut ? 1.0 : 0.0)) / target;
-}
-
-// shaftsTargetAt with what depends on the arrangement alone worked out once (main.vert).
+// What the lookup below needs of an arrangement, worked out once a frame (main.vert) rather
+// than at every pixel.
 struct ShaftsLookup {
     vec2 imageSize;      // the image's size in texels
     vec2 perPiece;       // 1 / a piece's size
@@ -63,6 +52,8 @@ ShaftsLookup shaftsLookup(vec4 arrangement)
                         1.0 / (cut ? pieces * 64.0 : arrangement.zw));
 }
 
+// Where the target holds the image's texture coordinate `uv`, as a texture coordinate of the
+// target.
 vec2 shaftsTargetAt(vec2 uv, ShaftsLookup lookup)
 {
     vec2 texel = uv * lookup.imageSize;
