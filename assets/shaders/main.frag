@@ -367,12 +367,10 @@ void main()
 #if defined(LIGHTING_SCENE)
     wall = false;
     vec3 waterAlbedo = vec3(0.0);  // the scene's own albedo is read below
-#else
-#if defined(LIGHTING_CLASSIFY_FRONT)
+#elif defined(LIGHTING_CLASSIFY_FRONT)
     vec3 waterAlbedo = texture(gWaterAlbedo, waterAt).rgb;
 #else
     vec3 waterAlbedo = texture(gWaterAlbedo, uv).rgb;
-#endif
 #endif
 #if defined(LIGHTING_WALL)
     wall = true;
