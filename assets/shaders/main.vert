@@ -81,6 +81,7 @@ void main()
     Frame.water = waterColour(sun);
     Frame.causticsTexel = 1.0 / vec2(textureSize(caustics, 0));
     Frame.shadowMapSize = vec2(textureSize(shadowMap, 0));
+    exponentBits(material.shininess, Frame.exponentClearLow, Frame.exponentClearHigh);
     Shafts = shaftsLookup(shaftsLayout);
     gl_Position = vec4(aPos, 1.0);
 }

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -414,6 +416,58 @@ TEST(ShaderSources, ShaftsGatherFocusedLightAlongTheRayUnderTheWater)
             EXPECT_EQ(centre, glm::vec4(0.0f));
         }
         glDeleteTextures(1, &caustics);
+    }
+}
+
+std::string sourceFile(const std::string& relative)
+{
+    std::ifstream in(sourceDir() / relative);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lighting's highlights raise a cosine to the material's exponent by squaring (frame_light.glsl),
+// not through pow. Each pixel of a row holds one cosine; both ways must agree for whole exponents
+// across the bits, to pow's own precision (its logarithm and exponential are polynomials).
+TEST(ShaderSources, SpecularPowerRaisesToAWholeExponentAsPowDoes)
+{
+    GlContext::hidden();
+    TempDir dir;
+    for (const char* include : {"common/lights.glsl", "common/frame_light.glsl"})
+        dir.write(std::string("assets/shaders/") + include, sourceFile(std::string("assets/shaders/") + include));
+    dir.write("assets/shaders/power.vert", R"(#version 450 core
+layout(location = 0) in vec3 aPos;
+void main() { gl_Position = vec4(aPos, 1.0); }
+)");
+    dir.write("assets/shaders/power.frag", R"(#version 450 core
+#include "common/lights.glsl"
+#include "common/frame_light.glsl"
+uniform float exponent;
+out vec4 FragColor;
+void main()
+{
+    float x = gl_FragCoord.x / 32.0;
+    vec4 clearLow;
+    vec4 clearHigh;
+    exponentBits(exponent, clearLow, clearHigh);
+    FragColor = vec4(specularPower(x, clearLow, clearHigh), pow(x, exponent), 0.0, 1.0);
+}
+)");
+    ScopedWorkingDir cwd(dir.path());
+    Shader shader("assets/shaders/power.vert", "assets/shaders/power.frag", nullptr);
+    Quad quad;
+    for (const float exponent : {0.0f, 1.0f, 2.0f, 3.0f, 5.0f, 32.0f, 100.0f, 170.0f, 255.0f}) {
+        SCOPED_TRACE(exponent);
+        FloatTarget target(32, 1, GL_RGBA32F);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        shader.use();
+        shader.setFloat("exponent", exponent);
+        quad.render(&shader);
+        const std::vector<glm::vec4> row = target.read();
+        for (int i = 0; i < 32; ++i) {
+            SCOPED_TRACE(row[size_t(i)].y);
+            EXPECT_NEAR(row[size_t(i)].x, row[size_t(i)].y, 1e-3f * row[size_t(i)].y + 1e-7f) << "cosine " << (i + 0.5f) / 32;
+        }
     }
 }
 

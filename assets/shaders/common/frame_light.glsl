@@ -21,4 +21,39 @@ struct FrameLight {
     vec3 water;          // waterColour(sun)
     vec2 causticsTexel;  // 1 / the caustics target's size
     vec2 shadowMapSize;  // the environment target's size, in texels
+    vec4 exponentClearLow;   // the material's shininess for specularPower (exponentBits)
+    vec4 exponentClearHigh;
 };
+
+// The material's exponent as specularPower takes it: a whole number from 0 to 255, as its
+// bits 0-3 and 4-7, each 1 where clear and 0 where set.
+void exponentBits(float exponent, out vec4 clearLow, out vec4 clearHigh)
+{
+    ivec4 whole = ivec4(int(clamp(exponent + 0.5, 0.0, 255.0)));
+    clearLow = vec4(equal(whole & ivec4(1, 2, 4, 8), ivec4(0)));
+    clearHigh = vec4(equal(whole & ivec4(16, 32, 64, 128), ivec4(0)));
+}
+
+// x from 0 to 1 to the power of the exponent given by exponentBits: the product of x's
+// repeated squares that the exponent's bits pick. The rasteriser's pow is a logarithm and an
+// exponential, each a polynomial with its edge cases, and costs several times these products.
+float specularPower(float x, vec4 clearLow, vec4 clearHigh)
+{
+    // A square of x is at most 1, so a clear bit leaves the product as it is.
+    float square = x;
+    float power = max(square, clearLow.x);
+    square *= square;
+    power *= max(square, clearLow.y);
+    square *= square;
+    power *= max(square, clearLow.z);
+    square *= square;
+    power *= max(square, clearLow.w);
+    square *= square;
+    power *= max(square, clearHigh.x);
+    square *= square;
+    power *= max(square, clearHigh.y);
+    square *= square;
+    power *= max(square, clearHigh.z);
+    square *= square;
+    return power * max(square, clearHigh.w);
+}

@@ -1,8 +1,9 @@
 // Lighting of a surface point by the directional light (shadowed through the environment
 // target, with caustics under the water) and the point light (shadowed through its cube map).
 // Included by main.frag after its uniforms are declared: it reads "light", "plight",
-// "material", "lightSpaceMatrix", "shadowMap", "gEnvironment", "caustics" and "cubeShadowMap",
-// the frame's values in "Frame" (common/frame_light.glsl), and common/point_shadow.glsl before it.
+// "lightSpaceMatrix", "shadowMap", "gEnvironment", "caustics" and "cubeShadowMap", the frame's
+// values in "Frame" (common/frame_light.glsl, the material's among them), and
+// common/point_shadow.glsl before it.
 
 const float CAUSTIC_CONTRAST = 3.0;
 // Focused light is bright enough to wash out the water's colour: part of it is added white.
@@ -107,7 +108,8 @@ vec3 shadeScene(vec3 p, vec3 n, vec3 albedo, float ao, vec3 toView, float sun)
     vec3 transmitted = waterTransmittance(max(WATER_LEVEL - p.y, 0.0));
     vec3 sunColour = sun * transmitted;
     float diff = max(dot(n, toLight), 0.0);
-    float highlight = pow(max(dot(n, normalize(toLight + toView)), 0.0), material.shininess);
+    float highlight = specularPower(max(dot(n, normalize(toLight + toView)), 0.0), Frame.exponentClearLow,
+                                    Frame.exponentClearHigh);
     float shadow = directionalShadow(p, n);
     vec3 colour = Frame.ambient * albedo * ao;
     colour += sunColour * SKY_FILL * albedo * ao * (0.55 + 0.45 * n.y);
@@ -123,7 +125,8 @@ vec3 shadeScene(vec3 p, vec3 n, vec3 albedo, float ao, vec3 toView, float sun)
         toPoint /= max(distance, 1e-4);
         float attenuation = POINT_LIGHT_GAIN * pointAttenuation(l, distance);
         float pd = max(dot(n, toPoint), 0.0);
-        float ps = pow(max(dot(n, normalize(toPoint + toView)), 0.0), material.shininess);
+        float ps = specularPower(max(dot(n, normalize(toPoint + toView)), 0.0), Frame.exponentClearLow,
+                                 Frame.exponentClearHigh);
         colour += attenuation * (l.ambient * albedo * ao
                                  + visible * (pd * l.diffuse * albedo + ps * Frame.pointSpecular));
     }
