@@ -269,6 +269,14 @@ void Renderer::render()
     // Each pass is timed only when the capture tool's --profile asks; otherwise a scope is a no-op.
     { PassTimer::Scope t("geometry");    gbuffer->render(); }
     { PassTimer::Scope t("environment"); gbuffer->renderEnvironment(); }
+    {
+        PassTimer::Scope t("water step");
+        // The frame's water steps run on the compute threads while the rasteriser draws the two
+        // passes above, handed to it by the flush: the occlusion's first draw reads what they
+        // draw, so the step's barrier, which waits for them, costs no wait of its own.
+        glFlush();
+        World::runWaterSteps();
+    }
     { PassTimer::Scope t("ssao");        if (PassSwitches::ssao) ssao->render(); }
     { PassTimer::Scope t("water");       waterGBuffer->render(); }
     { PassTimer::Scope t("sky");         skyBoxGBuffer->render(); }

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,6 +128,12 @@ void Water::registerFiles()
 
 void Water::update(float dt)
 {
+    countSteps(dt);
+    runDueSteps();
+}
+
+void Water::countSteps(float dt)
+{
     // Flags are cleared before acting, so a save during the rebuild triggers another one.
     if (reloadCompute.exchange(false)) {
         dropShader->reload();
@@ -137,9 +144,14 @@ void Water::update(float dt)
         reload();
         std::cout << "reload drops" << std::endl;
     }
-    const int due = paused ? 0 : steps.add(dt);
-    if (due == 0)
-        return;
+    if (!paused)
+        dueSteps += steps.add(dt);
+}
+
+void Water::runDueSteps()
+{
+    // Taken before the steps run, which call back in here through the methods they share.
+    const int due = std::exchange(dueSteps, 0);
     for (int i = 0; i < due; ++i)
         advanceStep();
 }
@@ -166,6 +178,7 @@ void Water::buildStep()
 
 void Water::stepWith(const std::vector<Drop>& drops)
 {
+    runDueSteps();
     if (drops.empty() || dropStepShader->ID == 0) {
         // Without a step program the drops still fall, as they do while it is being fixed.
         addDrops(drops);
@@ -208,11 +221,13 @@ void Water::stepWith(const std::vector<Drop>& drops)
 
 void Water::stepOnce()
 {
+    runDueSteps();
     advanceStep();
 }
 
 void Water::flatten()
 {
+    runDueSteps();
     // All zero: no height, no velocity, a normal straight up.
     for (WaterTexture* texture : {current, next})
         glClearTexImage(texture->textureID, 0, GL_RGBA, GL_FLOAT, nullptr);
@@ -230,6 +245,7 @@ void Water::addDrop(glm::vec2 center, float radius, float strength)
 
 void Water::addDrops(const std::vector<Drop>& drops)
 {
+    runDueSteps();
     if (dropShader->ID == 0 || drops.empty())
         return;
     GLint group[3] = {1, 1, 1};
@@ -258,11 +274,13 @@ void Water::addDrops(const std::vector<Drop>& drops)
 
 void Water::stepSimulation()
 {
+    runDueSteps();
     runStep(*stepShader, true);
 }
 
 void Water::updateNormals()
 {
+    runDueSteps();
     runStep(*stepShader, false);
 }
 
@@ -389,6 +407,7 @@ void Water::buildCausticsTarget()
 
 void Water::render(Shader* shader)
 {
+    runDueSteps();
     const bool environment = reloadEnvironment.exchange(false);
     const bool caustics = reloadCaustics.exchange(false);
     if (environment || caustics) {
@@ -465,6 +484,7 @@ bool Water::surfaceMayShow() const
 
 void Water::renderCaustics(unsigned int texture)
 {
+    runDueSteps();
     if (reloadCausticsCompute.exchange(false)) {
         caustics->reload();
         std::cout << "reload caustics computing shader" << std::endl;

@@ -67,6 +67,7 @@ public:
     unsigned int surfaceQuery = 0;   // whether render's surface left any fragment (surfaceMayShow)
     bool surfaceCounted = false;     // surfaceQuery has run at least once
     bool paused = false;     // no step runs (the drop cycle waits too); reloads still apply
+    int dueSteps = 0;        // counted by countSteps, not run yet
 
     // Needs a current GL context and the watched files to exist (see the registrations).
     Water(unsigned int width, unsigned int height);
@@ -77,6 +78,12 @@ public:
 
     // Pending reloads, then as many fixed steps as the frame time allows.
     void update(float dt);
+    // update in two halves. countSteps applies the pending reloads and counts the fixed steps
+    // the frame time allows; runDueSteps runs them. Everything that reads or changes the state
+    // runs the counted steps first, so the steps and the other changes keep the order in which
+    // they were asked for, and the caller chooses when the step's dispatch and barrier happen.
+    void countSteps(float dt);
+    void runDueSteps();
     void addDrop(glm::vec2 center, float radius, float strength);
     // Stamps all the drops in one pass, with the same result as one addDrop each in list order,
     // into the current state (no swap).

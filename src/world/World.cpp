@@ -467,7 +467,7 @@ void World::update(float dt)
     if (Camera* camera = Window::getCamera())
         camera->update(dt);
     if (water)
-        water->update(dt);
+        water->countSteps(dt);
     // One Euler step over a stall (a slow reload, a busy machine) would fling the fish and the
     // shark by seconds of motion: the frame is cut into equal steps no longer than
     // maxMotionStep, and like the water the motion catches up at most maxMotionCatchUp and lets
@@ -732,6 +732,12 @@ void World::drawSwarmInstances(Shader* shader)
 void World::renderWater(Shader* shader)
 {
     water->render(shader);
+}
+
+void World::runWaterSteps()
+{
+    if (water)
+        water->runDueSteps();
 }
 
 void World::renderCaustics(unsigned int texture)

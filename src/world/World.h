@@ -38,7 +38,10 @@ public:
     static constexpr float maxMotionCatchUp = 1.0f;
 
     static void init();
+    // The camera and the swarm move; the water counts its steps, which run at runWaterSteps (or
+    // at the water's first use after this).
     static void update(float dt);
+    static void runWaterSteps();
     // Re-reads the swarm parameters, echoes them and rebuilds every placed object. A file that
     // cannot be taken keeps the parameters and the swimming swarm, after one line saying why;
     // only before anything was placed does the scene get built from the parameters it has.

@@ -144,11 +144,11 @@ expect_rings_at 900 430 "from above"
 # Under the surface looking up at it (the path file's reload moves the camera), on water made
 # flat again from the panel's water section.
 e2e_save assets/camera.txt '1\n2 10\n0 4 -12\n90 40\n0 4 -12\n90 40\n'
-click 60 512  # open Water
-click 192 535 # flat again
+click 60 529  # open Water
+click 192 552 # flat again
 settle
 expect_rings_at 900 300 "from below"
-click 60 512  # close Water
+click 60 529  # close Water
 xdotool mousemove 1270 710 # the pointer out of the way of later pictures
 click 38 68 # back to the final image
 

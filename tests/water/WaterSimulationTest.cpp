@@ -135,6 +135,26 @@ TEST_F(ScriptedWater, UpdateRunsOnlyWholeStepsThenTheNormals)
     EXPECT_NEAR(0.02f - 1.0f / 60.0f, water->steps.accumulator, 1e-6f);
 }
 
+TEST_F(ScriptedWater, CountedStepsRunBeforeAnythingElseTouchesTheState)
+{
+    build();
+    WaterTexture* first = water->current;
+    water->countSteps(0.02f);
+    EXPECT_EQ(first, water->current) << "counted, not run yet";
+
+    // The drop asked for after the count lands on the stepped water: at full strength, not
+    // moved on by the step.
+    water->addDrop(glm::vec2(0.5f, 0.25f), 0.05f, 0.01f);
+    EXPECT_FLOAT_EQ(1.0f / 60.0f, water->schedule.dropTime);
+    const std::vector<float> state = readBack(water->current);
+    EXPECT_FLOAT_EQ(0.01f, at(state, 256, 128, 64));
+    EXPECT_GT(at(state, 256, 128, 128), 0.005f) << "the scripted drop of the counted step";
+
+    WaterTexture* stepped = water->current;
+    water->runDueSteps();
+    EXPECT_EQ(stepped, water->current) << "a counted step runs once";
+}
+
 TEST_F(ScriptedWater, ReloadFlagsRebuildAndReread)
 {
     build();
