@@ -39,21 +39,17 @@ void exponentBits(float exponent, out vec4 clearLow, out vec4 clearHigh)
 // exponential, each a polynomial with its edge cases, and costs several times these products.
 float specularPower(float x, vec4 clearLow, vec4 clearHigh)
 {
-    // A square of x is at most 1, so a clear bit leaves the product as it is.
+    // A square of x is at most 1, so a clear bit leaves the product as it is. The loops have
+    // fixed counts and no conditions, so the compiler unrolls them into the eight products.
+    float power = 1.0;
     float square = x;
-    float power = max(square, clearLow.x);
-    square *= square;
-    power *= max(square, clearLow.y);
-    square *= square;
-    power *= max(square, clearLow.z);
-    square *= square;
-    power *= max(square, clearLow.w);
-    square *= square;
-    power *= max(square, clearHigh.x);
-    square *= square;
-    power *= max(square, clearHigh.y);
-    square *= square;
-    power *= max(square, clearHigh.z);
-    square *= square;
-    return power * max(square, clearHigh.w);
+    for (int bit = 0; bit < 4; ++bit) {
+        power *= max(square, clearLow[bit]);
+        square *= square;
+    }
+    for (int bit = 0; bit < 4; ++bit) {
+        power *= max(square, clearHigh[bit]);
+        square *= square;
+    }
+    return power;
 }
