@@ -53,6 +53,8 @@ uniform mat4 projection;
 uniform mat4 view;
 
 #include "common/point_shadow.glsl"
+// The faces' bands as the point shadow takes them, worked out once a frame by main.vert.
+flat in PointShadowFaces CubeFaces;
 #include "common/scene_lighting.glsl"
 #include "common/view_ray.glsl"
 

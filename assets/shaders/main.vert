@@ -8,6 +8,7 @@
 #include "common/lights.glsl"
 #include "common/shafts.glsl"
 #include "common/frame_light.glsl"
+#include "common/point_shadow.glsl"
 
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aTexCoords;
@@ -32,6 +33,7 @@ flat out vec3 SkyAverage;
 flat out float SunStrength;
 flat out FrameLight Frame;
 flat out ShaftsLookup Shafts;
+flat out PointShadowFaces CubeFaces;
 
 #include "common/view_ray.glsl"
 
@@ -83,5 +85,6 @@ void main()
     Frame.shadowMapSize = vec2(textureSize(shadowMap, 0));
     exponentBits(material.shininess, Frame.exponentClearLow, Frame.exponentClearHigh);
     Shafts = shaftsLookup(shaftsLayout);
+    CubeFaces = pointShadowFaces();
     gl_Position = vec4(aPos, 1.0);
 }

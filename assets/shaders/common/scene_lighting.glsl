@@ -96,7 +96,7 @@ float pointShadow(vec3 fromLight, float current)
 {
     if (current >= POINT_SHADOW_FAR)
         return 1.0;
-    return pointShadowBehind(cubeShadowMap, fromLight, current, 0.08) ? 0.0 : 1.0;
+    return pointShadowBehind(cubeShadowMap, fromLight, current, 0.08, CubeFaces) ? 0.0 : 1.0;
 }
 
 // `sun` scales the directional light (day to night). Light scattered by the sky and the water
