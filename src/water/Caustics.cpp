@@ -12,13 +12,6 @@
 
 namespace {
 
-GLuint groups(unsigned int items, const ComputeShader& program, int axis)
-{
-    GLint size[3] = {1, 1, 1};
-    glGetProgramiv(program.ID, GL_COMPUTE_WORK_GROUP_SIZE, size);
-    return (items + static_cast<unsigned int>(size[axis]) - 1) / static_cast<unsigned int>(size[axis]);
-}
-
 GLint location(const ComputeShader& program, const char* name)
 {
     return glGetUniformLocation(program.ID, name);
@@ -40,6 +33,8 @@ Caustics::Caustics(int targetSize, unsigned int gridWidth, unsigned int gridHeig
     glCreateFramebuffers(1, &splatFBO);
     glNamedFramebufferParameteri(splatFBO, GL_FRAMEBUFFER_DEFAULT_WIDTH, splatBlocks.x * splatTile);
     glNamedFramebufferParameteri(splatFBO, GL_FRAMEBUFFER_DEFAULT_HEIGHT, splatBlocks.y * splatTile);
+    glCreateBuffers(1, &rowCounter);
+    glNamedBufferStorage(rowCounter, sizeof(GLuint), nullptr, GL_DYNAMIC_STORAGE_BIT);
     glCreateBuffers(1, &landingBuffer);
     glNamedBufferStorage(landingBuffer, static_cast<GLsizeiptr>(2 * sizeof(glm::vec4)) * gridWidth * gridHeight,
                          nullptr, 0);
@@ -71,6 +66,7 @@ Caustics::~Caustics()
     delete raysShader;
     delete splatShader;
     glDeleteBuffers(1, &landingBuffer);
+    glDeleteBuffers(1, &rowCounter);
     for (int k = 0; k < 2; ++k) {
         glUnmapNamedBuffer(splatBuffers[k]);
         glDeleteSync(resolveFences[k]);
@@ -166,7 +162,11 @@ void Caustics::render(unsigned int state, unsigned int environment, const glm::m
         glUniformMatrix4fv(location(*raysShader, "lightSpaceMatrix"), 1, GL_FALSE, glm::value_ptr(lightSpaceMatrix));
         glUniform3fv(location(*raysShader, "light.direction"), 1, glm::value_ptr(lightDirection));
         glUniform2iv(location(*raysShader, "gridSize"), 1, glm::value_ptr(grid));
-        glDispatchCompute(groups(gridWidth, *raysShader, 0), groups(gridHeight, *raysShader, 1), 1);
+        // Only this dispatch uses the counter, so the clear is a store that waits for nothing.
+        const GLuint first = 0;
+        glClearNamedBufferData(rowCounter, GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, &first);
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, 3, rowCounter);
+        glDispatchCompute(rayGroups, 1, 1);
         // The splat pass reads the landings through a buffer texture.
         glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
         drawSplat(region);

@@ -58,6 +58,10 @@ private:
     unsigned int gridWidth;
     unsigned int gridHeight;
     unsigned int landingBuffer = 0;
+    // The rays' next row of vertices (see caustics-rays.comp), 0 before each pass, and how
+    // many work groups take rows: more than the software rasteriser runs threads.
+    unsigned int rowCounter = 0;
+    static constexpr unsigned int rayGroups = 64;
     // Two splats in turn, so that the one the next frame uses is cleared while the resolve still
     // reads this frame's; the rows each was last splatted over (from, to), which its clear resets.
     // The clear writes through a mapping kept for the splats' whole life: asked of the driver, a

@@ -8,7 +8,13 @@
 #include "../common/lights.glsl"
 #include "../common/water_state.glsl"
 
-layout(local_size_x = 16, local_size_y = 16) in;
+// The rows of vertices go one at a time to whichever work group asks next. Handed out as work
+// groups, they would reach each of the software renderer's threads as one fixed run, and a
+// thread that wakes late would hold the whole pass up by its run; here the groups that start
+// take every row, and one that starts late finds none left. The caller dispatches more groups
+// (of one batch of invocations each) than the renderer has threads.
+layout(local_size_x = 8) in;
+shared uint sharedRow;
 
 uniform sampler2D tex;           // water state, unit 0
 uniform sampler2D environment;   // receivers seen from the light, unit 1 (see env.frag)
@@ -21,6 +27,11 @@ uniform ivec2 gridSize;          // vertices of the surface mesh along x and z
 layout(std430, binding = 0) writeonly buffer Landings
 {
     vec4 landings[];
+};
+// The next row to hand out, 0 before the pass.
+layout(std430, binding = 3) buffer Rows
+{
+    uint nextRow;
 };
 
 const int ITERATIONS = 8;
@@ -56,11 +67,8 @@ vec3 landingPoint(vec3 origin, vec3 dir, vec3 towardsScene)
     return origin + dir * t;
 }
 
-void main()
+void trace(ivec2 vertex)
 {
-    ivec2 vertex = ivec2(gl_GlobalInvocationID.xy);
-    if (any(greaterThanEqual(vertex, gridSize)))
-        return;
     // The surface mesh's vertex (i, j): position on the unit square at rest height 0.5 and the
     // texture coordinate of its state texel.
     vec2 uv = vec2(vertex) / vec2(gridSize);
@@ -88,4 +96,20 @@ void main()
     int k = vertex.y * gridSize.x + vertex.x;
     landings[2 * k] = vec4(landing, 1.0);
     landings[2 * k + 1] = vec4(toLightSpace(flatHit).xy, 0.0, 1.0);
+}
+
+void main()
+{
+    for (;;) {
+        if (gl_LocalInvocationIndex == 0u)
+            sharedRow = atomicAdd(nextRow, 1u);
+        barrier();
+        int row = int(sharedRow);
+        // Nobody takes the next row before every invocation has read this one.
+        barrier();
+        if (row >= gridSize.y)
+            break;
+        for (int x = int(gl_LocalInvocationIndex); x < gridSize.x; x += int(gl_WorkGroupSize.x))
+            trace(ivec2(x, row));
+    }
 }
